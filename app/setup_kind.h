@@ -1,0 +1,7 @@
+// The setup kind: a constant of each build. One source makes the setup program, the uninstaller and the
+// add-on setup; the code tests this constant wherever they differ.
+#pragma once
+
+enum SetupKind { FullSetup = 0, Uninstaller = 1, AddOnSetup = 2 };
+
+extern const SetupKind kSetupKind;  // defined once per program, in a file of its own

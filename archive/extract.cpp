@@ -1,0 +1,143 @@
+#include "archive/extract.h"
+
+#include <zlib.h>
+
+#include "archive/package_reader.h"
+#include "platform/file_access.h"
+#include "platform/general.h"
+#include "platform/text.h"
+
+const char* const kProtectedFolders[3] = {
+    "data root\\gallery configurations\\",
+    "data root\\gallery templates\\",
+    "data root\\system\\lighting\\static lighting\\",
+};
+
+namespace {
+const char kNotFoundText[] = "Could not locate the file in the compressed file library.";
+const char kNameTooLongText[] = "The filename is too large for the compressed file structures to manage.";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Writes the blocks of the current record into the open file; true when every block was written.
+bool WriteBlocks(FileHandle file, unsigned char* input, unsigned char* output) {
+  for (uint32_t left = gPackage.current.blockCount; left; --left) {
+    BlockHeader block;
+    if (!ReadFromFile(gPackage.archive, &block, sizeof block)) return false;
+    if (block.id != kBlockId) {
+      ShowMessage("Bad compressed block ID found in the compressed file library.");
+      return false;
+    }
+    // Refused before anything is read: a block must fit the buffers, and a stored block is its own data.
+    if (block.compressedLength > kBlockSize || block.uncompressedLength > kBlockSize ||
+        (block.method == kMethodStored && block.compressedLength != block.uncompressedLength)) {
+      ShowMessage("Bad compressed block size found in the compressed file library.");
+      return false;
+    }
+    if (!ReadFromFile(gPackage.archive, input, block.compressedLength)) return false;
+    const unsigned char* bytes = input;
+    if (block.method == kMethodZlib) {
+      uLongf produced = kBlockSize;
+      if (uncompress(output, &produced, input, block.compressedLength) != Z_OK ||
+          produced != block.uncompressedLength) {
+        ShowMessage("Bad LZW compression information found in the compressed file library.");
+        return false;
+      }
+      bytes = output;
+    } else if (block.method != kMethodStored) {
+      ShowMessage("Unknown compression method use in the compressed file library.");
+      return false;
+    }
+    if (!WriteToFile(file, bytes, block.uncompressedLength)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool IsUnsafeEntryName(const char* name) {
+  if (IsSeparator(name[0])) return true;
+  for (const char* p = name; *p; ++p) {
+    if (*p == ':') return true;
+    bool partStart = p == name || IsSeparator(p[-1]);
+    if (partStart && p[0] == '.' && p[1] == '.' && (p[2] == 0 || IsSeparator(p[2]))) return true;
+  }
+  return false;
+}
+
+bool ExtractEntry(const char* name, const char* destination, const char* const* skipList, int skipCount) {
+  uint32_t offset;
+  if (name) {
+    if (TextLength(name) > kEntryNameSize) {
+      ShowMessage(kNameTooLongText);
+      return false;
+    }
+    offset = FindEntry(name);
+  } else {
+    offset = gPackage.current.dataOffset;
+  }
+  const DirectoryRecord& record = gPackage.current;
+  if (offset == 0 || IsUnsafeEntryName(record.name)) {
+    ShowMessage(kNotFoundText);
+    return false;
+  }
+  if (!SeekFile(gPackage.archive, offset)) return false;
+
+  char path[kPathSize];
+  if (!CopyText(path, sizeof path, destination) || !AppendText(path, sizeof path, record.name)) {
+    ShowMessage(kNameTooLongText);
+    return false;
+  }
+
+  unsigned char* input = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
+  unsigned char* output = input ? static_cast<unsigned char*>(AllocateBlock(kBlockSize, true)) : nullptr;
+  if (!output) {
+    FreeBlock(input);
+    return false;
+  }
+
+  bool extracted = false;
+  CreateFolderPath(path, FolderMode::File);
+  bool isProtected = false;
+  if (FileExists(path)) {
+    for (int i = 0; i < skipCount && !isProtected; ++i) isProtected = ContainsNoCase(path, skipList[i]);
+  }
+  if (isProtected) {
+    extracted = true;
+  } else if (FileHandle file = CreateNewFile(path)) {
+    extracted = WriteBlocks(file, input, output);
+    SetFileStamp(file, RecordTime(record));
+    CloseFile(file);
+  }
+  FreeBlock(output);
+  FreeBlock(input);
+  return extracted;
+}
+
+bool CreateFolderPath(const char* path, FolderMode mode) {
+  char folder[kPathSize];
+  if (!CopyText(folder, sizeof folder, path)) return false;
+  size_t length = TextLength(folder);
+
+  if (mode == FolderMode::File) {
+    for (size_t i = length; i-- > 1;) {
+      if (folder[i] != '\\') continue;
+      folder[i] = 0;
+      bool exists = FolderExists(folder);
+      folder[i] = '\\';
+      if (exists) return true;
+      break;
+    }
+  } else if (FolderExists(folder)) {
+    return true;
+  }
+
+  bool created = true;
+  for (size_t i = 0; i < length; ++i) {
+    if (folder[i] != '\\') continue;
+    folder[i] = 0;
+    created = CreateOneFolder(folder);  // the drive root and existing folders fail here, as expected
+    folder[i] = '\\';
+  }
+  if (mode == FolderMode::Folder) return CreateOneFolder(folder);
+  return created;
+}

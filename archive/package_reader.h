@@ -1,0 +1,25 @@
+// The package reader: one package archive open at a time, read straight from memory through the file
+// access layer's memory file. Only the directory is copied, to a temporary file that disappears when
+// the package is closed.
+#pragma once
+#include <cstdint>
+
+#include "archive/format.h"
+#include "platform/file_access.h"
+
+// Process-wide state of the reader.
+struct PackageReader {
+  FileHandle archive;          // the memory archive handle while a package is open
+  ArchiveHeader header;        // copy of the archive header
+  FileHandle directory;        // the directory copy (delete-on-close temporary file)
+  DirectoryRecord current;     // the record that the walk or a lookup left
+  uint32_t cursor;             // records handed out since the last rewind
+  uint32_t size;               // bytes of the archive
+};
+extern PackageReader gPackage;
+
+bool OpenPackage(const void* data, uint32_t length);
+bool RewindDirectory();
+bool NextRecord();
+uint32_t FindEntry(const char* name);   // data offset of the entry, 0 when not found
+bool ClosePackage();

@@ -1,0 +1,60 @@
+# Native build: portable core on the POSIX back end, the maker's tools and the host tests.
+option(ZARLO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ZARLO_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+add_compile_options(-Wall -Wextra)
+
+if(ZARLO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+find_library(DEFLATE_LIB deflate REQUIRED)
+
+add_library(zcore STATIC ${CORE_PORTABLE} ${CORE_POSIX})
+target_include_directories(zcore PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(zcore PUBLIC ZLIB::ZLIB)
+
+# Maker's tools: each folder under tools/ that holds a HOST marker file is a native program of that name.
+file(GLOB tool_dirs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/HOST)
+foreach(marker ${tool_dirs})
+  get_filename_component(dir ${marker} DIRECTORY)
+  get_filename_component(name ${dir} NAME)
+  file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_executable(${name} ${tool_sources})
+  target_link_libraries(${name} PRIVATE zcore ${DEFLATE_LIB} Threads::Threads)
+endforeach()
+
+# Host tests.
+file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
+if(host_tests)
+  find_package(GTest REQUIRED)
+  add_executable(host_tests ${host_tests})
+  target_link_libraries(host_tests PRIVATE zcore ${DEFLATE_LIB} GTest::gtest_main Threads::Threads)
+endif()
+
+# libFuzzer targets: one executable per file in tests/fuzz.
+if(ZARLO_FUZZ)
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp)
+  foreach(f ${fuzzers})
+    get_filename_component(name ${f} NAME_WE)
+    add_executable(fuzz_${name} ${f})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(fuzz_${name} PRIVATE zcore)
+  endforeach()
+  target_compile_options(zcore PRIVATE -fsanitize=fuzzer-no-link)
+endif()
+
+# Benchmarks that are C++ programs.
+file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+foreach(f ${bench_sources})
+  get_filename_component(name ${f} NAME_WE)
+  add_executable(bench_${name} ${f})
+  target_link_libraries(bench_${name} PRIVATE zcore ${DEFLATE_LIB} Threads::Threads)
+endforeach()

@@ -1,0 +1,85 @@
+# Windows build (MinGW-w64): the three setup programs, the game's executable, the UI driver and the
+# Windows test suite. The programs are one file each that imports only system DLLs.
+#
+# ZARLO_PACKAGE / ZARLO_DIGEST: the package archive and its digest carried by Setup.exe.
+# ZARLO_ADDON_PACKAGE / ZARLO_ADDON_DIGEST: the same for AddOnSetup.exe.
+# Without them only the programs that carry no package are defined (Uninstall.exe goes into the package).
+# ZARLO_ART_DIR: the folder where the art generator wrote background.bmp, page.bmp and zarlo.ico.
+set(ZARLO_ART_DIR "" CACHE PATH "generated pictures and icon")
+set(ZARLO_PACKAGE "" CACHE FILEPATH "package archive for Setup.exe")
+set(ZARLO_DIGEST "" CACHE FILEPATH "digest for Setup.exe")
+set(ZARLO_ADDON_PACKAGE "" CACHE FILEPATH "package archive for AddOnSetup.exe")
+set(ZARLO_ADDON_DIGEST "" CACHE FILEPATH "digest for AddOnSetup.exe")
+
+set(CMAKE_BUILD_TYPE MinSizeRel)
+set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections
+    -fdata-sections -fno-ident -Wall -Wextra)
+set(PROGRAM_LINK -static -static-libgcc -static-libstdc++ -mwindows -s -Wl,--gc-sections
+    -Wl,--no-insert-timestamp -Wl,--build-id=none)
+set(SYSTEM_LIBS comctl32 ole32 oleaut32 uuid shlwapi shell32 advapi32 gdi32 user32 kernel32)
+find_library(ZLIB_STATIC libz.a REQUIRED)
+
+file(GLOB WIZARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/wizard/*.cpp)
+file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
+list(FILTER APP_SOURCES EXCLUDE REGEX "entry_point\\.cpp$")
+
+# Everything but the entry point and the setup kind, so that the Windows tests link the same code.
+add_library(zwin STATIC ${CORE_PORTABLE} ${CORE_WIN32} ${WIZARD_SOURCES} ${APP_SOURCES})
+target_include_directories(zwin PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(zwin PRIVATE ${SMALL_FLAGS})
+target_compile_definitions(zwin PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
+target_link_libraries(zwin PUBLIC ${ZLIB_STATIC} ${SYSTEM_LIBS})
+
+# One setup program per setup kind; the kind is a constant defined in a file of its own.
+function(zarlo_program name kind payload_package payload_digest)
+  set(kind_file ${CMAKE_BINARY_DIR}/${name}_kind.cpp)
+  file(WRITE ${kind_file}.in "#include \"app/setup_kind.h\"\nconst SetupKind kSetupKind = ${kind};\n")
+  configure_file(${kind_file}.in ${kind_file} COPYONLY)
+  set(rc_file ${CMAKE_BINARY_DIR}/${name}.rc)
+  set(rc_text "#include \"resources/program.rc\"\n")
+  if(payload_package)
+    string(APPEND rc_text "121 BINARY \"${payload_package}\"\n132 BINARY \"${payload_digest}\"\n")
+  endif()
+  file(WRITE ${rc_file}.in "${rc_text}")
+  configure_file(${rc_file}.in ${rc_file} COPYONLY)
+  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/app/entry_point.cpp ${kind_file} ${rc_file})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${SMALL_FLAGS}>)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
+  target_link_options(${name} PRIVATE ${PROGRAM_LINK})
+  target_link_libraries(${name} PRIVATE zwin)
+  if(payload_package)
+    set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${payload_package};${payload_digest}")
+  endif()
+endfunction()
+
+zarlo_program(Uninstall Uninstaller "" "")
+if(ZARLO_PACKAGE)
+  zarlo_program(Setup FullSetup ${ZARLO_PACKAGE} ${ZARLO_DIGEST})
+endif()
+if(ZARLO_ADDON_PACKAGE)
+  zarlo_program(AddOnSetup AddOnSetup ${ZARLO_ADDON_PACKAGE} ${ZARLO_ADDON_DIGEST})
+endif()
+
+# Other Windows programs: each folder under tools/ or tests/ that holds a WINDOWS marker file.
+file(GLOB win_markers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/WINDOWS ${CMAKE_SOURCE_DIR}/tests/*/*/WINDOWS)
+foreach(marker ${win_markers})
+  get_filename_component(dir ${marker} DIRECTORY)
+  get_filename_component(name ${dir} NAME)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.rc)
+  add_executable(${name} WIN32 ${sources})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${SMALL_FLAGS}>)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
+  target_link_options(${name} PRIVATE ${PROGRAM_LINK})
+  target_link_libraries(${name} PRIVATE ${SYSTEM_LIBS})
+endforeach()
+
+# Windows tests: GoogleTest from Debian's sources, linked statically, run under Wine.
+file(GLOB windows_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
+if(windows_tests AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_executable(windows_tests ${windows_tests} ${CMAKE_SOURCE_DIR}/tests/windows/test_kind.cc)
+  target_link_libraries(windows_tests PRIVATE zwin gtest_main)
+  target_link_options(windows_tests PRIVATE -static -static-libgcc -static-libstdc++)
+endif()

@@ -1,0 +1,9 @@
+// The installation's registry records: the uninstall entry, the recorded folder and the time of the
+// last installation.
+#pragma once
+
+// True when the game is recorded as installed; gInstallFolder then holds the folder with its trailing
+// backslash (or is empty for an empty record).
+bool ReadInstallLocation();
+void WriteInstallRecords();
+void DeleteInstallRecords();

@@ -1,0 +1,15 @@
+// The game's shell links in the Start menu and on the desktop, and the removal of a folder together
+// with the parent folders it leaves empty.
+#pragma once
+
+enum class StartMenuResult { Back, Done };
+
+// Deletes old shortcuts, shows the Start-menu page and, on Next, creates the five shortcuts.
+StartMenuResult RunStartMenuStep();
+// True when the last link it attempted was saved.
+bool CreateShortcut(const char* target, const char* linkName, const char* description, bool desktop,
+                    bool currentUser);
+void DeleteAllShortcuts();
+void DeleteShortcut(const char* linkName, bool desktop);
+// Removes base\sub and then each empty parent folder; never attempts a drive root.
+void RemoveFolderChain(const char* base, const char* sub);

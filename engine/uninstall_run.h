@@ -1,0 +1,14 @@
+// The uninstall run: removes every file of the install manifest, the folders they leave empty, what
+// the user added (on request) and the game's application-data folder.
+#pragma once
+#include <cstdint>
+
+bool RunUninstall();
+// Deletes a folder with all its files and subfolders; folders whose names begin with a dot stay.
+void RemoveFolderTree(const char* path);
+
+// The manifest walk, portable: calls onName for every name that a line end follows, with names that
+// could leave the installation folder (absolute, drive, leading backslash, "..") or that do not fit a
+// path already skipped. The data is modified in place (line ends become NULs).
+using ManifestNameHandler = void (*)(const char* name, void* context);
+void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* context);

@@ -1,0 +1,18 @@
+// The full-screen background window: black, top-most, with the background picture, the notice line,
+// the status line and, while copying, the framed progress bar. It owns the page fonts and pictures.
+#pragma once
+#include <windows.h>
+
+#include "platform/bitmap_image.h"
+
+constexpr UINT kStartMessage = WM_USER;
+
+extern HFONT gTitleFont;
+extern HFONT gBodyFont;
+extern ImageRecord gColourImage;
+extern ImageRecord gDisplayImage;
+
+ATOM RegisterMainWindowClass();
+HWND CreateMainWindow(int showCommand);
+void ShowHourglassCursor();
+void ShowArrowCursor();

@@ -1,0 +1,40 @@
+// The file access layer: every file the program opens, creates, reads, writes, measures or seeks goes
+// through these operations. Each one reports its own failure in one message box with a fixed text and
+// returns its failure value; callers only pass the failure on. One memory file (the package archive held
+// in the program's resources) is served through the same handle operations under a reserved handle.
+#pragma once
+#include <cstdint>
+
+using FileHandle = void*;  // the system's file handle; null means no file
+
+// The reserved handle value of the memory file (-2, as a pointer-sized value).
+extern FileHandle const kMemoryArchiveHandle;
+
+// Shared 512-character buffer in which messages with a file name or a number are composed.
+extern char gMessageBuffer[512];
+// Caption of every message box, set by start-up before anything else runs.
+extern char gCaption[64];
+
+FileHandle OpenFileForRead(const char* name);
+FileHandle OpenFileForUpdate(const char* name, bool createIfMissing);
+FileHandle CreateNewFile(const char* name);
+FileHandle CreateTempFile();
+FileHandle OpenMemoryFile(const void* base, uint32_t size);
+void CloseFile(FileHandle& handle);
+bool ReadFromFile(FileHandle handle, void* dest, uint32_t count);
+bool WriteToFile(FileHandle handle, const void* source, uint32_t count);
+uint32_t GetFileLength(FileHandle handle);
+bool SeekFile(FileHandle handle, uint32_t offset);
+uint32_t SeekFileEnd(FileHandle handle);
+bool FileExists(const char* path);
+bool FolderExists(const char* path);
+void ShowMessage(const char* text);
+
+// Stamps a file with one time (creation, last access, last write); a Windows FILETIME value in UTC.
+bool SetFileStamp(FileHandle handle, uint64_t filetime);
+// Creates one folder (its parent must exist); true when it was created.
+bool CreateOneFolder(const char* path);
+
+// Fixed texts of the layer.
+extern const char kOpenFailedText[];
+extern const char kCreateFailedText[];

@@ -1,0 +1,100 @@
+// The Win32 back end of the file access layer: the calls and parameters that ship.
+#include <windows.h>
+
+#include "platform/file_system.h"
+#include "platform/windows_state.h"
+
+HINSTANCE gInstance;
+HWND gBackgroundWindow;
+
+namespace {
+HANDLE AsHandle(FileHandle handle) { return static_cast<HANDLE>(handle); }
+}  // namespace
+
+FileHandle SystemOpen(const char* name, OpenMode mode, uint32_t* error) {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  switch (mode) {
+    case OpenMode::Read:
+      h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      break;
+    case OpenMode::Update:
+      h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      break;
+    case OpenMode::UpdateOrCreate:
+      h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      break;
+    case OpenMode::Create:
+      h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      break;
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    *error = GetLastError();
+    return nullptr;
+  }
+  return h;
+}
+
+FileHandle SystemCreateTemp() {
+  char folder[MAX_PATH];
+  char name[MAX_PATH];
+  HANDLE h = INVALID_HANDLE_VALUE;
+  DWORD n = GetTempPathA(MAX_PATH, folder);
+  if (n > 0 && n < MAX_PATH && GetTempFileNameA(folder, "TMP", 0, name)) {
+    h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // GetTempFileNameA created the file; if it cannot be reopened, do not leave it behind.
+    if (h == INVALID_HANDLE_VALUE) DeleteFileA(name);
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    MessageBoxA(gBackgroundWindow, kCreateFailedText, gCaption, MB_ICONERROR);
+    return nullptr;
+  }
+  return h;
+}
+
+void SystemClose(FileHandle handle) { CloseHandle(AsHandle(handle)); }
+
+bool SystemRead(FileHandle handle, void* dest, uint32_t count, uint32_t* done) {
+  DWORD got = 0;
+  BOOL ok = ReadFile(AsHandle(handle), dest, count, &got, nullptr);
+  *done = got;
+  return ok != FALSE;
+}
+
+bool SystemWrite(FileHandle handle, const void* source, uint32_t count, uint32_t* done) {
+  DWORD put = 0;
+  BOOL ok = WriteFile(AsHandle(handle), source, count, &put, nullptr);
+  *done = put;
+  return ok != FALSE;
+}
+
+uint32_t SystemFileSize(FileHandle handle) { return GetFileSize(AsHandle(handle), nullptr); }
+
+uint32_t SystemSeek(FileHandle handle, uint32_t offset, bool fromEnd) {
+  return SetFilePointer(AsHandle(handle), fromEnd ? 0 : LONG(offset), nullptr, fromEnd ? FILE_END : FILE_BEGIN);
+}
+
+FoundKind SystemFindFirst(const char* pattern) {
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA(pattern, &data);
+  if (search == INVALID_HANDLE_VALUE) return FoundKind::Nothing;
+  FindClose(search);
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FoundKind::Folder : FoundKind::File;
+}
+
+void SystemSleep(uint32_t milliseconds) { Sleep(milliseconds); }
+
+void SystemShowMessage(const char* text) {
+  SetFocus(gBackgroundWindow);
+  MessageBoxA(gBackgroundWindow, text, gCaption, MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+bool SystemSetFileStamp(FileHandle handle, uint64_t filetime) {
+  FILETIME ft;
+  ft.dwLowDateTime = DWORD(filetime);
+  ft.dwHighDateTime = DWORD(filetime >> 32);
+  return SetFileTime(AsHandle(handle), &ft, &ft, &ft) != FALSE;
+}
+
+bool SystemCreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }

@@ -1,0 +1,26 @@
+// DirectX version detection: the diagnostics component first, else the file versions of DirectX
+// system libraries.
+#pragma once
+#include <cstdint>
+
+struct DirectXVersion {
+  uint32_t major;
+  uint32_t minor;
+  char letter;  // ' ' for none
+};
+
+extern uint32_t gDirectXPacked;  // ((major * 256) + minor) * 256 + letter index; 0: none found
+
+const char* DescribeDirectXVersion();
+void DetectDirectXVersion(uint32_t* packed, char* text, int capacity);
+bool QueryDiagnosticsVersion(uint32_t* major, uint32_t* minor, char* letter);
+bool InferVersionFromFiles(uint32_t* major, uint32_t* minor, char* letter);
+// The file version as (MS << 32) | LS; false when it cannot be read.
+bool ReadFileVersion(const char* path, uint64_t* version);
+
+// Portable parts: packing, the version text and the file-check table over a version reader.
+uint32_t PackDirectXVersion(uint32_t major, uint32_t minor, char letter);
+void FormatDirectXVersion(uint32_t major, uint32_t minor, char letter, char* text, int capacity);
+using FileVersionReader = bool (*)(const char* path, uint64_t* version, void* context);
+void InferVersionFromFileTable(const char* systemFolder, FileVersionReader read, void* context,
+                               uint32_t* major, uint32_t* minor, char* letter);

@@ -1,0 +1,3 @@
+// The Windows tests link the program's code as the full setup program.
+#include "app/setup_kind.h"
+const SetupKind kSetupKind = FullSetup;

@@ -1,0 +1,35 @@
+// The wizard pages: modal dialogs from the templates, owned by the background window, configured by the
+// page description. Each page operation returns the id of the button that ended it.
+#pragma once
+#include <windows.h>
+
+#include "wizard/ui_text.h"
+
+constexpr int kPageNext = 1002;
+constexpr int kPageBack = 1003;
+constexpr int kPageCancel = 1018;
+constexpr UiText kKeepText = UiTextCount;  // "no text passed": the description keeps its previous text
+
+// Sets the page description that the next page applies. Flags are always stored; a text only when one
+// is passed (kKeepText keeps the previous); the default button only when non-zero; picture 0 means 117.
+void SetPageDescription(bool backEnabled, bool nextEnabled, bool cancelEnabled, UiText backLabel,
+                        UiText nextLabel, UiText cancelLabel, UiText title, UiText body, int defaultButton,
+                        int picture);
+// Same, with a body that is not a row of the table (the composed DirectX message).
+void SetPageBodyText(const char* body);
+
+int ShowMessagePage();      // template 104
+int ShowLicencePage();      // template 106 (FullSetup only; others return Next at once)
+int ShowLocationPage();     // template 102
+int ShowStartMenuPage();    // template 107
+int ShowOrphanedPage();     // template 108
+
+// Returns 1 when the drive of the folder has at least 30,720 KiB free, else 0 (with a message on lack
+// of space, owned by page).
+int CheckFreeSpace(HWND page, const char* folder);
+// The disk query behind CheckFreeSpace; tests may replace it to simulate a drive.
+using DiskFreeQuery = BOOL(WINAPI*)(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                                    LPDWORD freeClusters, LPDWORD totalClusters);
+extern DiskFreeQuery gDiskFreeQuery;
+// Program Files + "\Vantrel\Zarlo".
+void DefaultInstallFolder(char* folder, size_t capacity);
