@@ -45,6 +45,8 @@ bool LoadBitmapBytes(const void* data, uint32_t size, ImageRecord* image) {
   // Only plain bottom-up pictures of 8, 16, 24 or 32 bits whose parts all lie inside the resource.
   if (header.size != kHeaderBytes || header.width <= 0 || header.height <= 0 || header.compression != 0)
     return false;
+  // Screen-sized pictures only, so that no size computed below can overflow.
+  if (header.width > 0x10000 || header.height > 0x10000) return false;
   const int bits = header.bitCount;
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
 

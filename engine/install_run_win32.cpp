@@ -1,0 +1,69 @@
+// The install run: the package resource is checked against its digest, opened from memory and every
+// entry extracted into the installation folder in directory order while the progress display advances.
+#include <windows.h>
+
+#include "archive/extract.h"
+#include "archive/md5.h"
+#include "archive/package_reader.h"
+#include "engine/install_run.h"
+#include "engine/install_state.h"
+#include "engine/progress.h"
+#include "platform/background_window.h"
+#include "platform/file_access.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "platform/windows_state.h"
+#include "wizard/ui_text.h"
+
+namespace {
+// "Copying", a space and an entry name of up to 259 characters.
+char gCopyingText[8 + kEntryNameSize];
+}  // namespace
+
+bool CopyPackage(int packageId, int digestId) {
+  uint32_t size = 0;
+  const void* package = FindBinaryResource(packageId, &size);
+  if (!VerifyPackageDigest(package, size, digestId)) {
+    MessageBoxA(gBackgroundWindow, Text(PackageCorrupt), gCaption, MB_ICONERROR);
+    return false;
+  }
+  // A package that does not open has shown its message; the copy then stops at once.
+  bool copied = OpenPackage(package, size) && RewindDirectory();
+  gProgress.bytesDone += sizeof(ArchiveHeader);
+  for (uint32_t index = 0; copied && index < gPackage.header.entryCount; ++index) {
+    if (!NextRecord()) {
+      copied = false;
+      break;
+    }
+    FormatText(gCopyingText, sizeof gCopyingText, "%s %s", Text(CopyingLabel), gPackage.current.name);
+    SetStatusText(gCopyingText);
+    if (!ExtractEntry(nullptr, gInstallFolder, kProtectedFolders, 3)) {
+      copied = false;
+      break;
+    }
+    gProgress.bytesDone += int32_t(gPackage.current.storedSize + sizeof(DirectoryRecord));
+    UpdateProgress();
+  }
+  ClosePackage();
+  return copied;
+}
+
+bool RunInstall() {
+  gProgress.revealedRows = 0;
+  gProgress.range = gDisplayImage.height;
+  ShowProgress();
+  gProgress.bytesDone = 0;
+  uint32_t size = 0;
+  FindBinaryResource(kPackageResource, &size);
+  gProgress.total = int32_t(size);
+  if (size == 0) return false;
+  if (!CopyPackage(kPackageResource, kDigestResource)) {
+    HideProgress();
+    return false;
+  }
+  gProgress.bytesDone = gProgress.total;
+  UpdateProgress();
+  HideProgress();
+  SetStatusText(" ");
+  return true;
+}

@@ -1,0 +1,46 @@
+// The licence page: the agreement from the resources, declined until the user accepts it.
+#include "app/setup_kind.h"
+#include "platform/file_access.h"
+#include "platform/general.h"
+#include "platform/resources.h"
+#include "resources/ids.h"
+#include "wizard/page_dialog.h"
+#include "wizard/pages.h"
+
+#include <cstring>
+
+namespace {
+// Shows the licence text without its final line break.
+void ShowLicenceText(HWND page) {
+  uint32_t size = 0;
+  const void* text = FindBinaryResource(kLicenceResource, &size);
+  if (!text || size < 2) return;
+  char* shown = static_cast<char*>(AllocateBlock(int32_t(size - 1), false));
+  if (!shown) return;
+  std::memcpy(shown, text, size - 2);
+  SetDlgItemTextA(page, IDC_LICENCE_TEXT, shown);
+  FreeBlock(shown);
+}
+
+void OpenLicence(HWND page) {
+  ShowLicenceText(page);
+  CheckRadioButton(page, IDC_ACCEPT, IDC_DECLINE, IDC_DECLINE);
+  EnableWindow(GetDlgItem(page, IDC_NEXT), FALSE);
+}
+
+int LicenceButton(HWND page, int id) {
+  if (id != IDC_NEXT || IsChecked(page, IDC_ACCEPT)) return id;
+  MessageBoxA(page, Text(LicenceRefused), gCaption, MB_ICONERROR);
+  return IDC_CANCEL;
+}
+
+void LicenceClicked(HWND page, int id) {
+  if (id == IDC_ACCEPT || id == IDC_DECLINE) EnableWindow(GetDlgItem(page, IDC_NEXT), IsChecked(page, IDC_ACCEPT));
+}
+}  // namespace
+
+int ShowLicencePage() {
+  static const PageBehaviour kLicencePage = {IDD_LICENCE, OpenLicence, LicenceButton, LicenceClicked};
+  if (kSetupKind != FullSetup) return kPageNext;
+  return RunPage(kLicencePage);
+}

@@ -1,0 +1,75 @@
+// The location page: shows the fixed installation folder, checks its drive's free space and creates the
+// folder on request.
+#include <shlobj.h>
+
+#include "archive/extract.h"
+#include "engine/install_state.h"
+#include "platform/file_access.h"
+#include "platform/text.h"
+#include "resources/ids.h"
+#include "wizard/page_dialog.h"
+#include "wizard/pages.h"
+
+DiskFreeQuery gDiskFreeQuery = GetDiskFreeSpaceA;
+
+namespace {
+constexpr uint64_t kFreeSpaceMinimumKiB = 30720;  // 30 MiB
+
+void DropTrailingBackslash(char* folder) {
+  const size_t n = TextLength(folder);
+  if (n && folder[n - 1] == '\\') folder[n - 1] = 0;
+}
+
+void OpenLocation(HWND page) {
+  if (gRepairFlag == 0) DefaultInstallFolder(gInstallFolder, sizeof gInstallFolder);
+  else DropTrailingBackslash(gInstallFolder);
+  SetDlgItemTextA(page, IDC_FOLDER, gInstallFolder);
+}
+
+// True when the folder is there (a file of that name counts) or the user had it created.
+bool FolderReady(HWND page) {
+  if (FolderExists(gInstallFolder) || FileExists(gInstallFolder)) return true;
+  if (MessageBoxA(page, Text(CreateFolderQuestion), gCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
+  if (CreateFolderPath(gInstallFolder, FolderMode::Folder)) return true;
+  MessageBoxA(page, Text(CreateFolderFailed), gCaption, MB_ICONWARNING);
+  return false;
+}
+
+int LocationButton(HWND page, int id) {
+  if (id != IDC_NEXT) return id;
+  GetDlgItemTextA(page, IDC_FOLDER, gInstallFolder, int(sizeof gInstallFolder));
+  DropTrailingBackslash(gInstallFolder);
+  if (!CheckFreeSpace(page, gInstallFolder) || !FolderReady(page)) return 0;
+  if (!AppendText(gInstallFolder, sizeof gInstallFolder, "\\")) return 0;  // no room for the backslash
+  return IDC_NEXT;
+}
+}  // namespace
+
+int CheckFreeSpace(HWND page, const char* folder) {
+  char root[] = "C:\\";
+  root[0] = folder[0];
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+  if (!gDiskFreeQuery(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) return 0;
+  const uint64_t freeKiB = uint64_t(sectorsPerCluster) * bytesPerSector * freeClusters / 1024;
+  if (freeKiB >= kFreeSpaceMinimumKiB) return 1;
+  MessageBoxA(page, Text(NoFreeSpace), gCaption, MB_ICONERROR);
+  return 0;
+}
+
+void DefaultInstallFolder(char* folder, size_t capacity) {
+  folder[0] = 0;
+  LPITEMIDLIST list = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAM_FILES, &list)) && list) {
+    char path[MAX_PATH] = "";
+    if (SHGetPathFromIDListA(list, path)) CopyText(folder, capacity, path);
+    CoTaskMemFree(list);
+  }
+  if (!folder[0]) CopyText(folder, capacity, "C:\\Program Files");
+  AppendText(folder, capacity, "\\");
+  AppendText(folder, capacity, kMakerGroupFolder);
+}
+
+int ShowLocationPage() {
+  static const PageBehaviour kLocationPage = {IDD_LOCATION, OpenLocation, LocationButton, nullptr};
+  return RunPage(kLocationPage);
+}
