@@ -12,3 +12,9 @@ void RemoveFolderTree(const char* path);
 // path already skipped. The data is modified in place (line ends become NULs).
 using ManifestNameHandler = void (*)(const char* name, void* context);
 void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* context);
+
+// The folder chain, portable: names base + sub (without a final backslash), then each folder above it,
+// deepest first; never an empty path or a drive (such as "D:" or "\"). False, with nothing named, when
+// base is empty or the path does not fit a path buffer. RemoveFolderChain removes what this names.
+using FolderHandler = void (*)(const char* folder, void* context);
+bool WalkFolderChain(const char* base, const char* sub, FolderHandler onFolder, void* context);
