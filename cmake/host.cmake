@@ -58,3 +58,9 @@ foreach(f ${bench_sources})
   add_executable(bench_${name} ${f})
   target_link_libraries(bench_${name} PRIVATE zcore ${DEFLATE_LIB} crypto Threads::Threads)
 endforeach()
+
+# The pictures are computed in floating point: keep every operation rounded on its own so the bytes are
+# the same on every build machine.
+if(TARGET artgen)
+  target_compile_options(artgen PRIVATE -ffp-contract=off)
+endif()
