@@ -9,6 +9,8 @@ StartMenuResult RunStartMenuStep();
 // True when the last link it attempted was saved.
 bool CreateShortcut(const char* target, const char* linkName, const char* description, bool desktop,
                     bool currentUser);
+// The five shortcuts of the game, in table order, for the current group folder and desktop icons flag.
+void CreateAllShortcuts();
 void DeleteAllShortcuts();
 void DeleteShortcut(const char* linkName, bool desktop);
 // Removes base\sub and then each empty parent folder; never attempts a drive root.

@@ -1,0 +1,94 @@
+// The installation's registry records: the uninstall entry and the recorded folder under
+// HKEY_LOCAL_MACHINE, the time of the last installation under both roots. Failures are never reported:
+// without the right to write HKEY_LOCAL_MACHINE an installation simply ends without its records.
+#include "engine/registry_records.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "app/setup_kind.h"
+#include "engine/install_state.h"
+#include "platform/text.h"
+
+namespace {
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zarlo";
+const char kMakerKey[] = "Software\\Vantrel\\Zarlo";
+const char kProductName[] = "Zarlo";
+
+HKEY CreateKey(HKEY root, const char* path) {
+  HKEY key = nullptr;
+  char emptyClass[] = "";
+  if (RegCreateKeyExA(root, path, 0, emptyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+void WriteText(HKEY key, const char* name, const char* text) {
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(TextLength(text) + 1));
+}
+
+void WriteStamp(HKEY root, const FILETIME& stamp) {
+  if (HKEY key = CreateKey(root, kMakerKey)) {
+    // FILETIME is the low half then the high half, each little-endian: the 8 bytes of the record.
+    RegSetValueExA(key, "Last Installed", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stamp), sizeof stamp);
+    RegCloseKey(key);
+  }
+}
+}  // namespace
+
+bool ReadInstallLocation() {
+  gInstallFolder[0] = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  // Read into a buffer of its own, so a value that is too long never reaches the installation folder.
+  char value[kPathSize];
+  DWORD size = sizeof value;
+  LONG read = RegQueryValueExA(key, "Location", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS || size > sizeof value) return false;
+  // A value of any type is accepted; one that fills the whole buffer without a NUL is too long.
+  if (size < sizeof value) value[size] = 0;
+  else if (value[sizeof value - 1] != 0) return false;
+  size_t length = TextLength(value);
+  if (length == 0) return true;  // recorded, but without a folder: the callers decide
+  // The folder needs room for its trailing backslash and the terminator.
+  if (length + 2 > sizeof gInstallFolder) return false;
+  CopyText(gInstallFolder, sizeof gInstallFolder, value);
+  AppendText(gInstallFolder, sizeof gInstallFolder, "\\");
+  return true;
+}
+
+void WriteInstallRecords() {
+  if (kSetupKind == Uninstaller) return;
+  if (kSetupKind == FullSetup) {
+    if (HKEY key = CreateKey(HKEY_LOCAL_MACHINE, kUninstallKey)) {
+      WriteText(key, "DisplayName", kProductName);
+      // Quoted, so that a folder with blanks is one command.
+      char command[kPathSize + 32];  // the longest folder, the program name and two quotes
+      FormatText(command, sizeof command, "\"%sUninstall\\Uninstall.exe\"", gInstallFolder);
+      WriteText(key, "UninstallString", command);
+      RegCloseKey(key);
+    }
+    char location[kPathSize];
+    CopyText(location, sizeof location, gInstallFolder);
+    size_t length = TextLength(location);
+    if (length) location[length - 1] = 0;  // the registry holds the folder without its backslash
+    if (HKEY key = CreateKey(HKEY_LOCAL_MACHINE, kMakerKey)) {
+      WriteText(key, "Location", location);
+      RegCloseKey(key);
+    }
+  }
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  FILETIME stamp;
+  SystemTimeToFileTime(&now, &stamp);
+  WriteStamp(HKEY_LOCAL_MACHINE, stamp);
+  WriteStamp(HKEY_CURRENT_USER, stamp);
+}
+
+void DeleteInstallRecords() {
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+  SHDeleteKeyA(HKEY_LOCAL_MACHINE, kMakerKey);
+  SHDeleteKeyA(HKEY_CURRENT_USER, kMakerKey);
+}

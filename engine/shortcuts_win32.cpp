@@ -1,0 +1,164 @@
+// The game's shell links: created through the shell's link object in the Start menu and on the desktop,
+// deleted from every place an earlier installation may have used.
+#include "engine/shortcuts.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "app/setup_kind.h"
+#include "archive/extract.h"
+#include "engine/install_state.h"
+#include "engine/uninstall_run.h"
+#include "platform/file_access.h"
+#include "platform/system_library.h"
+#include "platform/text.h"
+#include "wizard/pages.h"
+
+namespace {
+const char kProductGroupFolder[] = "Zarlo";  // the text after the first backslash of the maker group
+
+const char kWebSite[] = "http://www.vantrel.com";
+const char kHelpPage[] = "http://www.vantrel.com/help.html";
+const char kNewsPage[] = "http://www.vantrel.com/news.html";
+
+struct Shortcut {
+  const char* linkName;
+  UiText description;
+  const char* target;  // a web address, or a name below the installation folder when relative
+  bool relative;
+  bool desktop;
+  bool currentUser;
+};
+
+const Shortcut kShortcuts[] = {
+    {"Play Zarlo.lnk", PlayShortcut, "Zarlo.exe", true, true, false},
+    {"Zarlo Web Site.lnk", WebSiteShortcut, kWebSite, false, false, false},
+    {"Zarlo Help & Support.lnk", HelpShortcut, kHelpPage, false, false, false},
+    {"Zarlo Latest Information.lnk", LatestInfoShortcut, kNewsPage, false, false, false},
+    {"Uninstall Zarlo.lnk", UninstallShortcut, "Uninstall\\Uninstall.exe", true, false, true},
+};
+
+// Joins folder, a backslash and name; false when it does not fit.
+bool JoinPath(char* path, const char* folder, const char* name) {
+  return CopyText(path, kPathSize, folder) && AppendText(path, kPathSize, "\\") && AppendText(path, kPathSize, name);
+}
+
+void DeleteJoined(const char* folder, const char* name) {
+  char path[kPathSize];
+  if (JoinPath(path, folder, name)) DeleteFileA(path);
+}
+
+// Writes one link into folder; true when it was saved.
+bool SaveLink(const char* folder, const char* target, const char* linkName, const char* description,
+              bool* lastCallWorked) {
+  IShellLinkA* link = nullptr;
+  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    reinterpret_cast<void**>(&link));
+  *lastCallWorked = SUCCEEDED(result);
+  if (FAILED(result)) return false;
+  link->SetPath(target);
+  // The working directory is the target's folder; a web address has no backslash and is passed whole.
+  char directory[kPathSize];
+  CopyText(directory, sizeof directory, target);
+  for (size_t i = TextLength(directory); i-- > 0;) {
+    if (directory[i] == '\\') {
+      directory[i] = 0;
+      break;
+    }
+  }
+  link->SetWorkingDirectory(directory);
+  link->SetDescription(description);
+  IPersistFile* file = nullptr;
+  result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  *lastCallWorked = SUCCEEDED(result);
+  if (SUCCEEDED(result)) {
+    char path[kPathSize];
+    WCHAR widePath[kPathSize];
+    if (JoinPath(path, folder, linkName) &&
+        MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, int(kPathSize)) > 0) {
+      *lastCallWorked = SUCCEEDED(file->Save(widePath, TRUE));
+    } else {
+      *lastCallWorked = false;  // a link whose path does not fit is not written
+    }
+    file->Release();
+  }
+  link->Release();
+  return *lastCallWorked;
+}
+
+// Passes every folder of the programs scope to RemoveDirectoryA.
+void RemoveOneFolder(const char* folder, void*) { RemoveDirectoryA(folder); }
+}  // namespace
+
+bool CreateShortcut(const char* target, const char* linkName, const char* description, bool desktop,
+                    bool currentUser) {
+  char folder[kPathSize];
+  bool allUsers = !currentUser && GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS, folder);
+  if (!allUsers && !GetSpecialFolderPath(CSIDL_PROGRAMS, folder)) return false;
+  if (!AppendText(folder, sizeof folder, "\\") || !AppendText(folder, sizeof folder, gGroupFolder)) return false;
+  if (!FolderExists(folder)) CreateFolderPath(folder, FolderMode::Folder);
+
+  bool lastCallWorked = false;
+  for (int pass = desktop ? 2 : 1; pass > 0; --pass) {
+    SaveLink(folder, target, linkName, description, &lastCallWorked);
+    // The next pass writes to the desktop of the same scope; the desktop folder is never created.
+    if (pass > 1 && !GetSpecialFolderPath(allUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, folder))
+      break;
+  }
+  return lastCallWorked;
+}
+
+void CreateAllShortcuts() {
+  for (const Shortcut& s : kShortcuts) {
+    char target[kPathSize];
+    if (s.relative) {
+      // A target that does not fit the path buffer would name another file: such a link is not made.
+      if (!CopyText(target, sizeof target, gInstallFolder) || !AppendText(target, sizeof target, s.target)) continue;
+    } else {
+      CopyText(target, sizeof target, s.target);
+    }
+    CreateShortcut(target, s.linkName, Text(s.description), s.desktop, s.currentUser);
+  }
+}
+
+void DeleteShortcut(const char* linkName, bool desktop) {
+  const int kScopes[2][2] = {{CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY},
+                             {CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY}};
+  for (const auto& scope : kScopes) {
+    char folder[kPathSize];
+    // A folder the shell cannot name is skipped: its links would be looked for at the drive's root.
+    if (GetSpecialFolderPath(scope[0], folder)) {
+      const char* const groups[] = {kMakerGroupFolder, kProductGroupFolder};
+      for (const char* group : groups) {
+        char groupFolder[kPathSize];
+        if (JoinPath(groupFolder, folder, group)) DeleteJoined(groupFolder, linkName);
+      }
+    }
+    if (desktop && GetSpecialFolderPath(scope[1], folder)) DeleteJoined(folder, linkName);
+  }
+}
+
+void DeleteAllShortcuts() {
+  for (const Shortcut& s : kShortcuts) DeleteShortcut(s.linkName, s.desktop);
+  const int programsFolders[] = {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS};
+  for (int programs : programsFolders) {
+    char folder[kPathSize];
+    if (!GetSpecialFolderPath(programs, folder)) continue;
+    RemoveFolderChain(folder, kMakerGroupFolder);
+    RemoveFolderChain(folder, kProductGroupFolder);
+  }
+}
+
+void RemoveFolderChain(const char* base, const char* sub) { WalkFolderChain(base, sub, RemoveOneFolder, nullptr); }
+
+StartMenuResult RunStartMenuStep() {
+  if (kSetupKind != FullSetup) return StartMenuResult::Done;
+  DeleteAllShortcuts();
+  SetPageDescription(true, true, false, BackLabel, NextLabel, SkipLabel, StartMenuTitle, StartMenuBody, kPageNext,
+                     117);
+  int result = ShowStartMenuPage();
+  if (result == kPageBack) return StartMenuResult::Back;
+  if (result == kPageNext) CreateAllShortcuts();
+  return StartMenuResult::Done;
+}

@@ -1,0 +1,13 @@
+// System libraries and folders: the DLL search hardening that runs before any other library is touched,
+// loading a system DLL by its full path, and the shell's special folders.
+#pragma once
+#include <windows.h>
+
+// Restricts the DLL search to the system folder, or (where the system cannot restrict it) loads by full
+// path the libraries that system DLLs load on demand, so that none is taken from the program's folder.
+void HardenDllSearch();
+// Loads a DLL from the system folder only; null when it cannot be loaded.
+HMODULE LoadSystemLibrary(const char* name);
+// The path of a shell special folder (CSIDL value) into a buffer of kPathSize; false, and an empty path,
+// when the shell cannot name it.
+bool GetSpecialFolderPath(int csidl, char* path);

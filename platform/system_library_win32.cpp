@@ -1,0 +1,45 @@
+#include "platform/system_library.h"
+
+#include <shlobj.h>
+
+#include "platform/text.h"
+#include "platform/windows_state.h"
+
+namespace {
+// Loaded on demand by system DLLs; with an unrestricted search a copy beside the program would win.
+const char* const kDemandLoaded[] = {"uxtheme.dll",  "dwmapi.dll",  "propsys.dll", "userenv.dll",
+                                     "setupapi.dll", "apphelp.dll", "cryptbase.dll", "oleacc.dll",
+                                     "clbcatq.dll",  "ntmarta.dll", "version.dll"};
+constexpr DWORD kSearchSystem32 = 0x800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
+}  // namespace
+
+void HardenDllSearch() {
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  SetDefaultDllDirectoriesCall restrict =
+      kernel ? reinterpret_cast<SetDefaultDllDirectoriesCall>(
+                   reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
+             : nullptr;
+  if (restrict && restrict(kSearchSystem32)) return;
+  for (const char* name : kDemandLoaded) LoadSystemLibrary(name);
+}
+
+HMODULE LoadSystemLibrary(const char* name) {
+  char path[kPathSize];
+  UINT length = GetSystemDirectoryA(path, sizeof path);
+  if (length == 0 || length >= sizeof path) return nullptr;
+  if (!AppendText(path, sizeof path, "\\") || !AppendText(path, sizeof path, name)) return nullptr;
+  return LoadLibraryA(path);
+}
+
+bool GetSpecialFolderPath(int csidl, char* path) {
+  path[0] = 0;
+  LPITEMIDLIST items = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(gBackgroundWindow, csidl, &items)) || !items) return false;
+  char found[MAX_PATH];
+  bool named = SHGetPathFromIDListA(items, found) && found[0];
+  CoTaskMemFree(items);
+  if (named) named = CopyText(path, kPathSize, found);
+  if (!named) path[0] = 0;
+  return named;
+}
