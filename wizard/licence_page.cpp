@@ -20,6 +20,11 @@ void ShowLicenceText(HWND page) {
   std::memcpy(shown, text, size - 2);
   SetDlgItemTextA(page, IDC_LICENCE_TEXT, shown);
   FreeBlock(shown);
+  // The dialog manager gives the text the focus with everything selected and the caret at the end;
+  // afterwards the agreement is shown from its first line, unselected.
+  HWND edit = GetDlgItem(page, IDC_LICENCE_TEXT);
+  PostMessageA(edit, EM_SETSEL, 0, 0);
+  PostMessageA(edit, EM_SCROLLCARET, 0, 0);
 }
 
 void OpenLicence(HWND page) {
