@@ -1,0 +1,136 @@
+# Wine helpers for the scripts that run the Windows programs (sourced, not run).
+#
+#   wine_make_pristine DIR      create a 64-bit prefix in DIR once (about 20 s), quiet and offline
+#   wine_copy_prefix SRC DST    a fresh copy of a prefix for one scenario (SRC's wineserver ended first)
+#   wine_use_prefix DIR         point WINEPREFIX at DIR
+#   wine_start_display          start an Xvfb 1024x768x24 on a free display and export DISPLAY
+#   wine_stop_display           end the Xvfb that wine_start_display started
+#   wine_run PROG ARGS...       run a Windows program in the current prefix; returns its exit code
+#   wine_start PROG ARGS...     start it in the background; its pid is left in WINE_PID
+#   wine_wait_pid PID SECONDS   wait for a background program; returns its exit code (124: timed out,
+#                               the program is then ended)
+#   wine_screenshot FILE.png    screenshot of the root window of DISPLAY
+#   wine_end_prefix [DIR]       end every program of a prefix and its wineserver
+#   wine_wait_prefix [DIR]      wait until a prefix's programs have ended
+#   wine_unix_path 'C:\...'     the Linux path of a Windows path inside the current prefix
+
+# Quiet, offline Wine: no debug output, no menu or desktop integration, no Mono/Gecko download prompts,
+# no crash dialog that would wait for a click.
+export WINEDEBUG=-all
+export WINEARCH=win64
+_wine_overrides="winemenubuilder.exe=d;mscoree=;mshtml=;winedbg.exe=d"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$_wine_overrides"
+
+wine_use_prefix() {
+  export WINEPREFIX=$1
+}
+
+wine_make_pristine() {
+  local dir=$1
+  if [ -f "$dir/system.reg" ] && [ -d "$dir/drive_c/windows" ]; then
+    return 0
+  fi
+  rm -rf "$dir"
+  mkdir -p "$(dirname "$dir")"
+  # No display is needed to create a prefix; an unset DISPLAY keeps wineboot from opening windows.
+  WINEPREFIX=$dir DISPLAY= wineboot -i > /dev/null 2>&1 || return 1
+  WINEPREFIX=$dir wineserver -w
+  [ -f "$dir/system.reg" ] || return 1
+  # Windows unmanaged by any window manager: Wine draws their caption bars itself, and hiding a window
+  # does not wait two seconds for a window manager (Xvfb has none) to withdraw it.
+  WINEPREFIX=$dir DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    > /dev/null 2>&1
+  WINEPREFIX=$dir wineserver -w
+}
+
+wine_copy_prefix() {
+  local src=$1 dst=$2
+  WINEPREFIX=$src wineserver -k > /dev/null 2>&1
+  WINEPREFIX=$src wineserver -w > /dev/null 2>&1
+  if [ -n "$(ls -A "$dst" 2> /dev/null)" ]; then
+    WINEPREFIX=$dst wineserver -k > /dev/null 2>&1
+    rm -rf "$dst"
+  fi
+  mkdir -p "$(dirname "$dst")"
+  cp -a "$src" "$dst"
+}
+
+wine_start_display() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+    WINE_XVFB_PID=$!
+    local i
+    for i in $(seq 50); do
+      if [ -e "/tmp/.X11-unix/X$n" ]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$WINE_XVFB_PID" 2> /dev/null || break
+      sleep 0.1
+    done
+    kill "$WINE_XVFB_PID" 2> /dev/null
+    wait "$WINE_XVFB_PID" 2> /dev/null
+  done
+  echo "no free display for Xvfb" >&2
+  return 1
+}
+
+wine_stop_display() {
+  if [ -n "${WINE_XVFB_PID:-}" ]; then
+    kill "$WINE_XVFB_PID" 2> /dev/null
+    wait "$WINE_XVFB_PID" 2> /dev/null
+    WINE_XVFB_PID=
+  fi
+}
+
+wine_run() {
+  wine "$@"
+}
+
+wine_start() {
+  wine "$@" &
+  WINE_PID=$!
+}
+
+wine_wait_pid() {
+  local pid=$1 seconds=$2 i
+  for i in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2> /dev/null; then
+      wait "$pid"
+      return $?
+    fi
+    sleep 0.1
+  done
+  kill "$pid" 2> /dev/null
+  wait "$pid" 2> /dev/null
+  return 124
+}
+
+wine_screenshot() {
+  local file=$1
+  mkdir -p "$(dirname "$file")"
+  import -display "$DISPLAY" -window root "$file" 2> /dev/null ||
+    { xwd -display "$DISPLAY" -root -silent | convert xwd:- "$file"; }
+}
+
+wine_end_prefix() {
+  local dir=${1:-$WINEPREFIX}
+  WINEPREFIX=$dir wineserver -k > /dev/null 2>&1
+  WINEPREFIX=$dir wineserver -w > /dev/null 2>&1
+  return 0
+}
+
+wine_wait_prefix() {
+  local dir=${1:-$WINEPREFIX}
+  WINEPREFIX=$dir wineserver -w
+}
+
+wine_unix_path() {
+  local p=$1 drive rest
+  drive=$(printf '%s' "${p:0:1}" | tr 'A-Z' 'a-z')
+  rest=${p:2}
+  rest=${rest//\\//}
+  printf '%s/drive_%s%s\n' "$WINEPREFIX" "$drive" "$rest"
+}
