@@ -118,7 +118,7 @@ void CreateAllShortcuts() {
     } else {
       CopyText(target, sizeof target, s.target);
     }
-    CreateShortcut(target, s.linkName, Text(s.description), s.desktop, s.currentUser);
+    CreateShortcut(target, s.linkName, Text(s.description), s.desktop && gDesktopIcons == 1, s.currentUser);
   }
 }
 

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs the Windows test suite under Wine and Xvfb.
+#   tests/windows/run.sh path/to/windows_tests.exe [wine prefix to reuse] [-- gtest arguments]
+# Builds nothing. Without a prefix it creates a fresh one (and removes it afterwards). The suite runs
+# twice: as it is, and with the DirectX diagnostics provider disabled (ZARLO_NO_DXDIAG tells the tests),
+# so that the file-version fallback is seen on real system files. Exits with the tests' status.
+set -uo pipefail
+exe=${1:?usage: run.sh windows_tests.exe [prefix] [-- gtest arguments]}
+shift
+prefix=""
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then
+  prefix=$1
+  shift
+fi
+[ "${1:-}" = "--" ] && shift
+gtest_args=("$@")
+[ -f "$exe" ] || { echo "no such test program: $exe" >&2; exit 2; }
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+
+export WINEDEBUG=-all
+own_prefix=0
+if [ -z "$prefix" ]; then
+  prefix=$(mktemp -d /tmp/zarlo-wintests-XXXXXX)
+  own_prefix=1
+fi
+export WINEPREFIX=$prefix
+scratch=$(mktemp -d /tmp/zarlo-scratch-drive-XXXXXX)
+drive_link=""
+cleanup() {
+  wineserver -k 2>/dev/null
+  [ -n "$drive_link" ] && rm -f "$drive_link"
+  rm -rf "$scratch"
+  [ $own_prefix -eq 1 ] && rm -rf "$prefix"
+}
+trap cleanup EXIT
+
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "creating Wine prefix $prefix"
+  wineboot -i > /dev/null 2>&1
+  wineserver -w
+fi
+
+# A scratch folder as a drive of its own, so that the removals can be handed a drive root safely.
+for letter in r s t u v w x y; do
+  if [ ! -e "$prefix/dosdevices/$letter:" ]; then
+    drive_link="$prefix/dosdevices/$letter:"
+    ln -s "$scratch" "$drive_link"
+    export ZARLO_SCRATCH_DRIVE="${letter^^}:"
+    break
+  fi
+done
+
+# Without a window manager Wine waits two seconds for every closed top-level window to be withdrawn;
+# unmanaged windows are closed at once, so that each message box of the suite costs milliseconds.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
+wineserver -w
+
+run_pass() {  # run_pass NAME [VAR=value...]: one run of the suite; prints failures and gtest's summary
+  local name=$1
+  shift
+  local log
+  log=$(mktemp)
+  echo "== $name"
+  env "$@" timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" wine "$exe" --gtest_color=no "${gtest_args[@]}" \
+    > "$log" 2>&1
+  local status=$?
+  grep -E -B2 -A12 '^\[  FAILED  \]|: Failure$' "$log" | grep -v -e '^ALSA' -e 'snd_' | head -200
+  sed -n '/^\[==========\]/,$p' "$log"
+  [ $status -eq 124 ] && echo "timed out after 300 s"
+  [ $status -ne 0 ] && ! grep -q '^\[==========\]' "$log" && tail -n 30 "$log"
+  rm -f "$log"
+  wineserver -w
+  return $status
+}
+
+status=0
+run_pass "windows tests" || status=1
+run_pass "windows tests without the DirectX diagnostics provider" WINEDLLOVERRIDES=dxdiagn=d ZARLO_NO_DXDIAG=1 \
+  || status=1
+exit $status
