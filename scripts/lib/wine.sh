@@ -36,6 +36,15 @@ wine_make_pristine() {
   WINEPREFIX=$dir DISPLAY= wineboot -i > /dev/null 2>&1 || return 1
   WINEPREFIX=$dir wineserver -w
   [ -f "$dir/system.reg" ] || return 1
+  # The user's shell folders (Desktop, Documents, ...) point at the Linux home folder; make them real
+  # folders of the prefix, so that nothing a Windows program does lands outside it.
+  local link
+  for link in "$dir"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+      rm -f "$link"
+      mkdir -p "$link"
+    fi
+  done
   # Windows unmanaged by any window manager: Wine draws their caption bars itself, and hiding a window
   # does not wait two seconds for a window manager (Xvfb has none) to withdraw it.
   WINEPREFIX=$dir DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \

@@ -7,6 +7,8 @@
 //   wait-message TIMEOUT_MS [AFTER_HWND]  the same, but a page instead is an error (exit 4)
 //   click ID [TIMEOUT_MS]                 BM_CLICK on a control of the active dialog; with a timeout,
 //                                         then waits for the next dialog and reports it with elapsed-ms
+//   check ID                              BM_CLICK sent (not posted) to a radio button or check box of the
+//                                         active dialog; reports the dialog once the click is handled
 //   answer yes|no|ok [TIMEOUT_MS]         clicks that button of the active message box
 //   key-escape                            the Escape key to the active dialog's focused control
 //   close-box                             WM_SYSCOMMAND SC_CLOSE to the active dialog
@@ -33,7 +35,7 @@ constexpr const char kBackgroundClass[] = "ZODOvedIzudod";
 constexpr int kProgressId = 1016;
 
 int Usage() {
-  PutLine("usage: ui_driver [--out FILE] wait|wait-page|wait-message|click|answer|key-escape|close-box|"
+  PutLine("usage: ui_driver [--out FILE] wait|wait-page|wait-message|click|check|answer|key-escape|close-box|"
           "wait-gone|wait-window|progress|hold-file|windows ...");
   return 2;
 }
@@ -97,6 +99,26 @@ int Click(int id, int argc, char** argv) {
   Put("\n");
   if (argc < 1) return 0;
   return WaitAndDescribe(Number(argv[0]), dialog, NoDialog, since);
+}
+
+// For controls whose click opens nothing modal: sending makes the click complete before the report.
+int Check(int id) {
+  HWND dialog = ActiveDialogOrReport();
+  if (!dialog) return 3;
+  HWND control = GetDlgItem(dialog, id);
+  if (!control || !IsWindowEnabled(control) || !IsWindowVisible(control)) {
+    Put("error\tno enabled control ");
+    PutNumber(id);
+    Put("\n");
+    return 3;
+  }
+  DWORD_PTR ignored = 0;
+  if (!SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) return TimedOut("check");
+  DialogKind kind = NoDialog;
+  dialog = FindActiveDialog(&kind);
+  if (!dialog) return TimedOut("dialog");
+  DescribeDialog(dialog, kind);
+  return 0;
 }
 
 int Answer(const char* button, int argc, char** argv) {
@@ -220,6 +242,7 @@ int Run(int argc, char** argv) {
   if (lstrcmpA(command, "wait-message") == 0 && n >= 1)
     return WaitAndDescribe(Number(args[0]), after, MessageDialog, ElapsedMs());
   if (lstrcmpA(command, "click") == 0 && n >= 1) return Click((int)Number(args[0]), n - 1, args + 1);
+  if (lstrcmpA(command, "check") == 0 && n >= 1) return Check((int)Number(args[0]));
   if (lstrcmpA(command, "answer") == 0 && n >= 1) return Answer(args[0], n - 1, args + 1);
   if (lstrcmpA(command, "key-escape") == 0) return KeyEscape();
   if (lstrcmpA(command, "close-box") == 0) return CloseBox();

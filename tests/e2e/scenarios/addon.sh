@@ -1,0 +1,55 @@
+# Scenarios of the add-on setup (AddOnSetup.exe).
+
+SCENARIOS+=(addon_not_installed addon_installed)
+
+start_addon() { start_program "$(copy_program AddOnSetup.exe)"; }
+
+# Without the game the add-on has nowhere to go: it refuses.
+scenario_addon_not_installed() {
+  system_state "$SCEN_DIR/before"
+  start_addon
+  message not-installed || return 1
+  check_message "add-on, not installed" "$NOT_INSTALLED" "$ID_OK" $ID_OK "$ADDON_CAPTION"
+  answer ok
+  expect_exit 0
+  system_state "$SCEN_DIR/after"
+  check_true "the refused add-on changed the system" diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
+}
+
+# Over an installation: the add-on files land in the recorded folder, only "Last Installed" changes in
+# the registry, and the game's install manifest stays.
+scenario_addon_installed() {
+  system_state "$SCEN_DIR/pristine"
+  install_default || return 1
+  local location uninstall stamp
+  location=$(reg_value "$REG_MAKER_LM" Location)
+  uninstall=$(reg_dump "$REG_UNINSTALL")
+  stamp=$(reg_value "$REG_MAKER_LM" "Last Installed")
+  sleep 1
+  start_addon
+  page addon-question || return 1
+  check_page "add-on question" "$PRODUCT" "$INSTALL_QUESTION" "$NO" 1 "$YES" 1 "$CANCEL" 1 $ID_NEXT "$ADDON_CAPTION"
+  press $ID_NEXT
+  copy_until_page addon-finish || return 1
+  check_page "add-on finish" "$PRODUCT" "$INSTALL_DONE" "$BACK" 0 "$FINISH" 1 "$SKIP" 0 $ID_CANCEL "$ADDON_CAPTION"
+  press $ID_NEXT
+  expect_exit 0
+
+  local addon=$E2E_WORK/addon-reference
+  rm -rf "$addon"
+  "$DIST/zpack" extract "$DIST/addon.bin" "$addon" > /dev/null || { fail "zpack extract addon.bin failed"; return 1; }
+  local f diffs=""
+  while IFS= read -r f; do
+    cmp -s "$addon/$f" "$INSTALL_DIR/$f" || diffs+="$f "
+  done < <(cd "$addon" && find . -type f | sed 's|^\./||' | grep -v -i '^uninstall/manifest.txt$')
+  [ -z "$diffs" ] || fail "add-on files not installed: $diffs"
+  check_eq "Location after the add-on" "$location" "$(reg_value "$REG_MAKER_LM" Location)"
+  check_eq "uninstall entry after the add-on" "$uninstall" "$(reg_dump "$REG_UNINSTALL")"
+  local again
+  again=$(reg_value "$REG_MAKER_LM" "Last Installed")
+  [ "$again" != "$stamp" ] || fail "Last Installed was not rewritten by the add-on"
+  check_eq "Last Installed (HKCU) equals HKLM's" "$again" "$(reg_value "$REG_MAKER_CU" "Last Installed")"
+  # The game's install manifest still lists the game's files.
+  check_true "the add-on replaced the game's install manifest" \
+    cmp -s "$(reference_tree)/UnInstall/Manifest.txt" "$INSTALL_DIR/UnInstall/Manifest.txt"
+}
