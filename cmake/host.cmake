@@ -34,7 +34,10 @@ endforeach()
 file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
 if(host_tests)
   find_package(GTest REQUIRED)
-  add_executable(host_tests ${host_tests})
+  # The packer's code (all but its main) is tested directly.
+  file(GLOB zpack_lib CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/zpack/*.cpp)
+  list(REMOVE_ITEM zpack_lib ${CMAKE_SOURCE_DIR}/tools/zpack/main.cpp)
+  add_executable(host_tests ${host_tests} ${zpack_lib})
   target_link_libraries(host_tests PRIVATE zcore ${DEFLATE_LIB} GTest::gtest_main Threads::Threads)
 endif()
 
