@@ -402,7 +402,8 @@ class ZpackVerify : public ::testing::Test {
 };
 
 TEST_F(ZpackVerify, FlippedByteInAZlibBlockNamesTheEntry) {
-  const DirectoryRecord* story = Record(Parse(archive), "data root\\text\\Story.txt");
+  Parsed p = Parse(archive);
+  const DirectoryRecord* story = Record(p, "data root\\text\\Story.txt");
   std::string changed = archive;
   changed[story->dataOffset + 16 + 100] ^= 0x40;
   std::string digest = out / "package.md5";
@@ -417,7 +418,8 @@ TEST_F(ZpackVerify, FlippedByteInAZlibBlockNamesTheEntry) {
 }
 
 TEST_F(ZpackVerify, StoredBytesAreGuardedByTheDigestAlone) {
-  const DirectoryRecord* exe = Record(Parse(archive), "Zarlo.exe");
+  Parsed p = Parse(archive);
+  const DirectoryRecord* exe = Record(p, "Zarlo.exe");
   std::string changed = archive;
   changed[exe->dataOffset + 16 + 7] ^= 1;
   EXPECT_TRUE(VerifyBytes(changed, nullptr).problems.empty());
