@@ -100,13 +100,17 @@ int main(int argc, char** argv) {
   double mb = archive.size() / 1e6;
 
   uint8_t digest[16];
-  double ours = BestSeconds(7, [&] {
-    Md5Context c;
-    Md5Start(&c);
-    Md5Add(&c, archive.data(), uint32_t(archive.size()));
-    Md5Finish(&c, digest);
-  });
-  double openssl = BestSeconds(7, [&] { MD5(archive.data(), archive.size(), digest); });
+  // Interleaved rounds, best of each, so that a busy moment of the machine hits both alike.
+  double ours = 1e9, openssl = 1e9;
+  for (int round = 0; round < 15; ++round) {
+    ours = std::min(ours, BestSeconds(1, [&] {
+      Md5Context c;
+      Md5Start(&c);
+      Md5Add(&c, archive.data(), uint32_t(archive.size()));
+      Md5Finish(&c, digest);
+    }));
+    openssl = std::min(openssl, BestSeconds(1, [&] { MD5(archive.data(), archive.size(), digest); }));
+  }
 
   std::string a = FreshFolder("plain"), b = FreshFolder("installer");
   double plain = BestSeconds(5, [&] { PlainExtract(archive, a); });
