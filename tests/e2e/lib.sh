@@ -252,15 +252,15 @@ check_page() {
   check_eq "$what: default button" "${10}" "$(default_button)"
 }
 
-# check_message WHAT TEXT BUTTONS DEFAULT: a message box with the caption, its text, its buttons
-# (ids in order, e.g. "6,7") and its default button.
+# check_message WHAT TEXT BUTTONS DEFAULT [CAPTION]: a message box with the caption, its text, its buttons
+# (ids in order, e.g. "6,7") and its default button ("-": not checked).
 check_message() {
   local what=$1 caption=${5:-$CAPTION}
   check_eq "$what: caption" "$caption" "$(field caption)"
   check_eq "$what: text" "$2" "$(ctl $ID_MSG_TEXT text)"
   check_eq "$what: buttons" "$3" \
     "$(printf '%s\n' "$REPORT" | awk -F'\t' '$1 == "control" && $3 == "Button" { ids = ids (ids ? "," : "") $2 } END { print ids }')"
-  check_eq "$what: default button" "$4" "$(default_button)"
+  [ "$4" = "-" ] || check_eq "$what: default button" "$4" "$(default_button)"
 }
 
 # ignores_escape_and_close WHAT: Escape and the close box leave the active page as it was.
@@ -455,9 +455,11 @@ check_shortcuts() {
       *) fail "$link.lnk working directory: expected an http:// address ending in [$path], got [$wd]" ;;
     esac
     [ -n "$path" ] || case $wd in http://*/*) fail "$link.lnk: the web site link has a path: [$wd]" ;; esac
+    # Wine keeps the address as a path relative to the current folder, with backslashes.
     target=$(lnk_field "$file" "Local path")
+    local address=${wd#http://}
     case $target in
-      *"${wd#http://}"|*"${wd#http:/}") ;;
+      *"${address//\//\\}") ;;
       *) fail "$link.lnk target: expected it to end with the address [$wd], got [$target]" ;;
     esac
   done
