@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -15,6 +16,20 @@
 #include "tools/zpack/game_folder.h"
 
 namespace {
+// Names of the temporary outputs, so that an interrupted build removes them (a signal handler may only
+// use what is already in place).
+char gTempNames[2][4096];
+
+void RemoveTempsAndExit(int signal) {
+  for (const char* name : gTempNames)
+    if (*name) unlink(name);
+  _exit(128 + signal);
+}
+
+void Remember(int slot, const std::string& name) {
+  if (name.size() < sizeof gTempNames[slot]) memcpy(gTempNames[slot], name.c_str(), name.size() + 1);
+}
+
 // What the writer knows while the blocks arrive in order.
 struct Writer {
   const std::vector<GameFile>* files;
@@ -27,6 +42,7 @@ struct Writer {
   std::vector<DirectoryRecord> records;
   PackSummary* summary;
   uint32_t filesDone;
+  uint64_t totalBytes;          // bytes of all files, for the progress line
   std::chrono::steady_clock::time_point lastShown;
 };
 
@@ -46,9 +62,10 @@ void ShowProgress(Writer* w, bool last) {
   auto now = std::chrono::steady_clock::now();
   if (!last && now - w->lastShown < std::chrono::milliseconds(100)) return;
   w->lastShown = now;
-  uint64_t tenths = w->summary->inputBytes / 100000;
-  fprintf(stderr, "\rpacking %u/%zu files, %llu.%llu MB", w->filesDone, w->files->size(),
-          (unsigned long long)(tenths / 10), (unsigned long long)(tenths % 10));
+  uint64_t done = w->summary->inputBytes / 100000, total = w->totalBytes / 100000;  // tenths of a MB
+  fprintf(stderr, "\rpacking %u/%zu files, %llu.%llu of %llu.%llu MB", w->filesDone, w->files->size(),
+          (unsigned long long)(done / 10), (unsigned long long)(done % 10), (unsigned long long)(total / 10),
+          (unsigned long long)(total % 10));
   if (last) fputc('\n', stderr);
   fflush(stderr);
 }
@@ -89,6 +106,7 @@ FILE* CreateBeside(const std::string& finalName, std::string* tempName, std::str
     if (fd >= 0) close(fd);
     *error = "cannot create " + *tempName + ": " + strerror(errno);
   }
+  Remember(gTempNames[0][0] ? 1 : 0, *tempName);
   return file;
 }
 
@@ -155,7 +173,13 @@ bool BuildPackage(const PackOptions& options, PackSummary* summary, std::string*
   summary->entries = uint32_t(files.size());
 
   std::string tempName, digestTemp;
-  Writer w{&files, &options, nullptr, options.output, 0, 0, 0, {}, summary, 0, {}};
+  memset(gTempNames, 0, sizeof gTempNames);
+  struct sigaction cleanup = {}, previous[3];
+  const int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+  cleanup.sa_handler = RemoveTempsAndExit;
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &cleanup, &previous[i]);
+  Writer w{&files, &options, nullptr, options.output, 0, 0, 0, {}, summary, 0, 0, {}};
+  for (const GameFile& f : files) w.totalBytes += f.size;
   w.out = CreateBeside(options.output, &tempName, error);
   if (!w.out) return false;
   bool ok = WriteArchive(&w, error);
@@ -178,5 +202,7 @@ bool BuildPackage(const PackOptions& options, PackSummary* summary, std::string*
     unlink(tempName.c_str());
     if (!digestTemp.empty()) unlink(digestTemp.c_str());
   }
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  memset(gTempNames, 0, sizeof gTempNames);
   return ok;
 }
