@@ -38,7 +38,10 @@ int Usage(const char* problem) {
 }
 
 int Failed(const std::string& error) {
-  fprintf(stderr, "zpack: %s\n", error.c_str());
+  size_t start = 0;
+  for (size_t end; (end = error.find('\n', start)) != std::string::npos; start = end + 1)
+    fprintf(stderr, "zpack: %s\n", error.substr(start, end - start).c_str());
+  fprintf(stderr, "zpack: %s\n", error.substr(start).c_str());
   return 1;
 }
 

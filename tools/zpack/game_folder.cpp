@@ -80,8 +80,8 @@ const char* EntryNameProblem(const char* name) {
   for (const char* p = name; *p; ++p) {
     unsigned char c = (unsigned char)*p;
     if (c < 0x20 || c > 0x7E)
-      return "the name holds a byte outside printable ASCII (non-ASCII or a control character), which single-byte "
-             "ANSI text cannot be trusted to show";
+      return "the name holds a byte outside printable ASCII (0x20-0x7E); non-ASCII bytes are refused because "
+             "single-byte ANSI names mean different letters on different Windows code pages";
   }
   if (name[0] == '\\' || name[0] == '/') return "the name is absolute";
   if (strchr(name, ':')) return "the name holds a drive or a colon (':')";
