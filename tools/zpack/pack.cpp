@@ -181,9 +181,12 @@ bool BuildPackage(const PackOptions& options, PackSummary* summary, std::string*
   Writer w{&files, &options, nullptr, options.output, 0, 0, 0, {}, summary, 0, 0, {}};
   for (const GameFile& f : files) w.totalBytes += f.size;
   w.out = CreateBeside(options.output, &tempName, error);
-  if (!w.out) return false;
-  bool ok = WriteArchive(&w, error);
-  if (fclose(w.out) != 0 && ok) ok = Fail(error, "cannot write " + tempName + ": " + strerror(errno));
+  bool ok = w.out != nullptr;
+  if (ok) {
+    ok = WriteArchive(&w, error);
+    if (fclose(w.out) != 0 && ok) ok = Fail(error, "cannot write " + tempName + ": " + strerror(errno));
+    if (!ok && options.showProgress) fputc('\n', stderr);  // end the progress line before the reason
+  }
   ok = ok && DigestFile(tempName, summary->digest, error);
 
   if (ok && options.digest) {
@@ -198,7 +201,7 @@ bool BuildPackage(const PackOptions& options, PackSummary* summary, std::string*
     ok = Fail(error, "cannot rename " + tempName + " to " + options.output + ": " + strerror(errno));
   if (ok && options.digest && rename(digestTemp.c_str(), options.digest) != 0)
     ok = Fail(error, "cannot rename " + digestTemp + " to " + options.digest + ": " + strerror(errno));
-  if (!ok) {
+  if (!ok && w.out) {
     unlink(tempName.c_str());
     if (!digestTemp.empty()) unlink(digestTemp.c_str());
   }
