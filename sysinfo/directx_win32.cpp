@@ -10,8 +10,9 @@
 #include "sysinfo/directx.h"
 #include "wizard/ui_text.h"
 
-namespace {
-// The diagnostics provider's interfaces, declared here: not every tool chain ships their header.
+// The diagnostics provider's interfaces, declared here: not every tool chain ships their header. They stay
+// outside the anonymous namespace: the objects come from the system, and a class with internal linkage
+// and no implementation here would let the optimiser assume that no object of it can exist.
 const CLSID kDxDiagProvider = {0xA65B8071, 0x3BFE, 0x4213, {0x9A, 0x5B, 0x49, 0x1D, 0xA4, 0x46, 0x1C, 0xA7}};
 const IID kIDxDiagProvider = {0x9C6B4CB0, 0x23F8, 0x49CC, {0xA3, 0xED, 0x45, 0xA5, 0x50, 0x00, 0xA6, 0xD2}};
 
@@ -37,6 +38,7 @@ struct IDxDiagProvider : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetRootContainer(IDxDiagContainer** root) = 0;
 };
 
+namespace {
 char gSummary[128];
 
 // Reads the three version properties of the system-info container; each accepted one is written at once.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows test suite under Wine and Xvfb.
 #   tests/windows/run.sh path/to/windows_tests.exe [wine prefix to reuse] [-- gtest arguments]
-# Builds nothing. Without a prefix it creates a fresh one (and removes it afterwards). The suite runs
-# twice: as it is, and with the DirectX diagnostics provider disabled (ZARLO_NO_DXDIAG tells the tests),
-# so that the file-version fallback is seen on real system files. Exits with the tests' status.
+# Builds nothing. Without a prefix it creates a fresh one (and removes it afterwards). The whole suite
+# runs once; the DirectX tests run again with the diagnostics provider disabled (ZARLO_NO_DXDIAG tells
+# them), so that the file-version fallback is seen on real system files. Exits with the tests' status.
 set -uo pipefail
 exe=${1:?usage: run.sh windows_tests.exe [prefix] [-- gtest arguments]}
 shift
@@ -55,26 +55,33 @@ done
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
 wineserver -w
 
-run_pass() {  # run_pass NAME [VAR=value...]: one run of the suite; prints failures and gtest's summary
-  local name=$1
-  shift
+run_pass() {  # run_pass NAME GTEST_FILTER [VAR=value...]: one run; prints failures and gtest's summary
+  local name=$1 filter=$2
+  shift 2
   local log
   log=$(mktemp)
   echo "== $name"
-  env "$@" timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" wine "$exe" --gtest_color=no "${gtest_args[@]}" \
-    > "$log" 2>&1
+  env "$@" timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" wine "$exe" --gtest_color=no \
+    --gtest_filter="$filter" "${gtest_args[@]}" > "$log" 2>&1
   local status=$?
-  grep -E -B2 -A12 '^\[  FAILED  \]|: Failure$' "$log" | grep -v -e '^ALSA' -e 'snd_' | head -200
-  sed -n '/^\[==========\]/,$p' "$log"
-  [ $status -eq 124 ] && echo "timed out after 300 s"
-  [ $status -ne 0 ] && ! grep -q '^\[==========\]' "$log" && tail -n 30 "$log"
-  rm -f "$log"
+  # Wine's and ALSA's own chatter is not the suite's.
+  grep -v -e '^ALSA lib' -e 'Read access denied for device' -e '^X connection to' "$log" > "$log.clean"
+  grep -E -B1 -A12 ': Failure$' "$log.clean" | head -300
+  awk '/^\[==========\]/ { last = NR } { line[NR] = $0 } END { if (last) for (i = last; i <= NR; i++) print line[i] }' \
+    "$log.clean"
+  if [ $status -eq 124 ]; then
+    echo "timed out after 300 s"
+  elif [ $status -ne 0 ] && [ "$(grep -c '^\[==========\]' "$log.clean")" -lt 2 ]; then
+    tail -n 30 "$log.clean"  # the program did not finish: show how it ended
+  fi
+  rm -f "$log" "$log.clean"
   wineserver -w
   return $status
 }
 
 status=0
-run_pass "windows tests" || status=1
-run_pass "windows tests without the DirectX diagnostics provider" WINEDLLOVERRIDES=dxdiagn=d ZARLO_NO_DXDIAG=1 \
-  || status=1
+# Without the debugger a crashing test program ends at once instead of waiting in winedbg.
+run_pass "windows tests" "*" WINEDLLOVERRIDES="winedbg.exe=d" || status=1
+run_pass "DirectX detection without the diagnostics provider" "DirectX*" \
+  WINEDLLOVERRIDES="dxdiagn=d;winedbg.exe=d" ZARLO_NO_DXDIAG=1 || status=1
 exit $status

@@ -1,0 +1,79 @@
+// Extraction of a small package through the Win32 back end of the file access layer: contents, nested
+// folders, time stamps on disk, and the protected folders.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/extract.h"
+#include "archive/package_reader.h"
+#include "message_watcher.h"
+#include "tests/host/package_fixture.h"
+#include "windows_fixture.h"
+
+namespace {
+const uint64_t kStamp = 0x01DAB2C3D4E5F600ull;
+
+uint64_t WriteTime(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME created{}, accessed{}, written{};
+  if (h != INVALID_HANDLE_VALUE) {
+    GetFileTime(h, &created, &accessed, &written);
+    CloseHandle(h);
+  }
+  return (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+}
+
+std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+}  // namespace
+
+TEST(ExtractOnWindows, WritesEntriesWithTheirTimeStamps) {
+  TakeMessageBoxes();
+  WinTempFolder dir;
+  std::vector<uint8_t> music = NoiseBytes(1500000, 7);  // two blocks
+  std::vector<uint8_t> text = TextBytes(std::string(50000, 'q') + "end");
+  std::vector<FixtureEntry> entries = {
+      MakeEntry("data root\\audio\\music\\menu.mp3", music, kMethodZlib, kStamp),
+      MakeEntry("data root\\empty.cfg", {}, kMethodZlib, kStamp + 10000000),
+      MakeEntry("Zarlo.exe", NoiseBytes(3000, 1), kMethodStored, kStamp + 20000000),
+      MakeEntry("data root\\gallery configurations\\default.cfg", TextBytes("packaged"), kMethodZlib, kStamp),
+  };
+  std::vector<uint8_t> archive = BuildArchive(entries);
+  // The user's own configuration is never overwritten.
+  MakeFolders(dir / "data root\\gallery configurations");
+  WriteBytes(dir / "data root\\gallery configurations\\default.cfg", "the user's");
+
+  ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
+  RewindDirectory();
+  for (const FixtureEntry& e : entries) {
+    ASSERT_TRUE(NextRecord());
+    EXPECT_TRUE(ExtractEntry(nullptr, dir.folder().c_str(), kProtectedFolders, 3)) << e.name;
+  }
+  EXPECT_TRUE(ClosePackage());
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{});
+
+  EXPECT_EQ(ReadBytes(dir / "data root\\audio\\music\\menu.mp3"), Bytes(music));
+  EXPECT_EQ(ReadBytes(dir / "data root\\empty.cfg"), "");
+  EXPECT_EQ(ReadBytes(dir / "Zarlo.exe"), Bytes(entries[2].blocks[0].data));
+  EXPECT_EQ(ReadBytes(dir / "data root\\gallery configurations\\default.cfg"), "the user's");
+  EXPECT_EQ(WriteTime(dir / "data root\\audio\\music\\menu.mp3"), kStamp);
+  EXPECT_EQ(WriteTime(dir / "data root\\empty.cfg"), kStamp + 10000000);
+  EXPECT_EQ(WriteTime(dir / "Zarlo.exe"), kStamp + 20000000);
+}
+
+TEST(ExtractOnWindows, ALockedTargetStopsWithTheCreateMessage) {
+  TakeMessageBoxes();
+  WinTempFolder dir;
+  std::vector<uint8_t> archive = BuildArchive({MakeEntry("Zarlo.exe", TextBytes("new"), kMethodZlib, kStamp)});
+  WriteBytes(dir / "Zarlo.exe", "running");
+  HANDLE running = CreateFileA((dir / "Zarlo.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
+  EXPECT_FALSE(ExtractEntry("Zarlo.exe", dir.folder().c_str(), kProtectedFolders, 3));
+  ClosePackage();
+  CloseHandle(running);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{"Could not create a file that was asked for.\n\n"
+                                                         "The file is called " +
+                                                         dir.folder() + "Zarlo.exe"});
+  EXPECT_EQ(ReadBytes(dir / "Zarlo.exe"), "running");
+}

@@ -1,0 +1,149 @@
+// The uninstall run on a real installed tree: the manifest's files go, the folders they leave empty go,
+// names that could leave the installation folder are never acted on.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/install_state.h"
+#include "engine/uninstall_run.h"
+#include "message_watcher.h"
+#include "platform/text.h"
+#include "windows_fixture.h"
+
+namespace {
+const char* const kInstalled[] = {
+    "Zarlo.exe",
+    "data root\\audio\\music\\menu.mp3",
+    "data root\\audio\\voice.wav",
+    "data root\\levels\\one.lvl",
+    "UnInstall\\Manifest.txt",
+    "UnInstall\\Uninstall.exe",
+};
+
+std::string AppData() {
+  char path[MAX_PATH] = "";
+  SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+class UninstallRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TakeMessageBoxes();
+    WriteBytes(dir / "keep.txt", "keeps the test folder");
+    game = dir / "Vantrel\\Zarlo";
+    CopyText(gInstallFolder, kPathSize, (game + "\\").c_str());
+    GetCurrentDirectoryA(MAX_PATH, savedFolder);
+    SetCurrentDirectoryA(dir.path().c_str());  // no manifest.txt here for the bare-name fallback
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA(savedFolder);
+    gInstallFolder[0] = 0;
+  }
+
+  // Installs the files of kInstalled with a manifest of the given text.
+  void Install(const std::string& manifest) {
+    for (const char* name : kInstalled) {
+      std::string path = game + "\\" + name;
+      MakeFolders(path.substr(0, path.rfind('\\')));
+      WriteBytes(path, name);
+    }
+    WriteBytes(game + "\\UnInstall\\Manifest.txt", manifest);
+  }
+
+  static std::string FullManifest() {
+    std::string text;
+    for (const char* name : kInstalled) text += std::string(name) + "\r\n";
+    return text;
+  }
+
+  WinTempFolder dir;
+  std::string game;
+  char savedFolder[MAX_PATH];
+};
+}  // namespace
+
+TEST_F(UninstallRun, RemovesEveryFileAndTheEmptiedFolders) {
+  Install(FullManifest());
+  std::string appGame = AppData() + "\\Vantrel\\Zarlo";
+  MakeFolders(appGame + "\\saves");
+  WriteBytes(appGame + "\\saves\\slot1.sav", "s");
+  WriteBytes(appGame + "\\options.cfg", "o");
+
+  EXPECT_TRUE(RunUninstall());
+  EXPECT_FALSE(PathExists(dir / "Vantrel"));  // the game's folder and its emptied parent
+  EXPECT_TRUE(PathExists(dir / "keep.txt"));
+  EXPECT_FALSE(PathExists(appGame));
+  EXPECT_FALSE(PathExists(AppData() + "\\Vantrel"));
+  EXPECT_TRUE(IsFolder(AppData()));
+  EXPECT_EQ(TakeMessageBoxes().size(), 0u);  // no message, no orphaned-files page
+}
+
+TEST_F(UninstallRun, FilesTheManifestDoesNotNameStay) {
+  // A file the game made later, a last name without its line end, and names that point outside.
+  Install(FullManifest() + "..\\outside.txt\r\n" + game + "\\Zarlo.exe\r\n\\Vantrel\\root.txt\r\nZarlo.exe");
+  MakeFolders(game + "\\data root\\gallery configurations");
+  WriteBytes(game + "\\data root\\gallery configurations\\mine.cfg", "the user's");
+  WriteBytes(dir / "Vantrel\\outside.txt", "outside");
+  std::string appMaker = AppData() + "\\Vantrel";
+  MakeFolders(appMaker + "\\Other Game");
+  MakeFolders(appMaker + "\\Zarlo");
+
+  EXPECT_TRUE(RunUninstall());
+  TakeMessageBoxes();  // the orphaned-files page, if it could be shown here
+  EXPECT_EQ(ReadBytes(game + "\\data root\\gallery configurations\\mine.cfg"), "the user's");
+  EXPECT_FALSE(PathExists(game + "\\data root\\audio"));
+  EXPECT_FALSE(PathExists(game + "\\data root\\levels"));
+  EXPECT_FALSE(PathExists(game + "\\UnInstall"));
+  EXPECT_FALSE(PathExists(game + "\\Zarlo.exe"));
+  EXPECT_EQ(ReadBytes(dir / "Vantrel\\outside.txt"), "outside");
+  EXPECT_FALSE(PathExists(appMaker + "\\Zarlo"));
+  EXPECT_TRUE(IsFolder(appMaker + "\\Other Game"));  // the maker's folder holds another game: it stays
+  DeleteTree(appMaker);
+}
+
+TEST_F(UninstallRun, LastNameWithoutLineEndIsLeftInPlace) {
+  std::string manifest = FullManifest();
+  manifest.resize(manifest.size() - 2);  // "UnInstall\Uninstall.exe" loses its CR LF
+  Install("\r\n" + manifest);            // and an empty first line names nothing
+  EXPECT_TRUE(RunUninstall());
+  TakeMessageBoxes();
+  EXPECT_EQ(ReadBytes(game + "\\UnInstall\\Uninstall.exe"), "UnInstall\\Uninstall.exe");
+  EXPECT_FALSE(PathExists(game + "\\UnInstall\\Manifest.txt"));
+  EXPECT_FALSE(PathExists(game + "\\Zarlo.exe"));
+  EXPECT_FALSE(PathExists(game + "\\data root"));
+}
+
+TEST_F(UninstallRun, MissingManifestIsReportedAndEmptyFoldersStillGo) {
+  MakeFolders(game);
+  EXPECT_FALSE(RunUninstall());
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{"Could not open/read from a file that was asked for.\n\n"
+                                                         "The file is called " +
+                                                         game + "\\\\uninstall\\manifest.txt"});
+  EXPECT_FALSE(PathExists(dir / "Vantrel"));
+  EXPECT_TRUE(PathExists(dir / "keep.txt"));
+}
+
+TEST_F(UninstallRun, EmptyManifestIsNotProcessed) {
+  Install("");
+  EXPECT_FALSE(RunUninstall());
+  TakeMessageBoxes();
+  EXPECT_TRUE(PathExists(game + "\\Zarlo.exe"));
+}
+
+TEST_F(UninstallRun, WithoutAnInstallationFolderNothingIsTouched) {
+  // The current folder holds what a manifest relative to it would name.
+  MakeFolders(dir / "uninstall");
+  WriteBytes(dir / "uninstall\\manifest.txt", "keep.txt\r\nuninstall\\manifest.txt\r\n");
+  WriteBytes(dir / "manifest.txt", "keep.txt\r\n");
+  for (const char* folder : {"", "Games\\Zarlo\\"}) {
+    CopyText(gInstallFolder, kPathSize, folder);
+    EXPECT_FALSE(RunUninstall()) << folder;
+  }
+  EXPECT_TRUE(PathExists(dir / "keep.txt"));
+  EXPECT_TRUE(PathExists(dir / "uninstall\\manifest.txt"));
+  EXPECT_EQ(TakeMessageBoxes().size(), 0u);
+}
