@@ -361,6 +361,27 @@ TEST(Zpack, RefusedFoldersLeaveNoOutput) {
   }
 }
 
+// An add-on package carries no install manifest: installed over the game it would replace the game's.
+TEST(Zpack, AddOnPackageCarriesNoManifest) {
+  TempFolder game, out;
+  PutFile(game.path(), "data root/addons/pack.dat", Prose(5000), kBase);
+  PackOptions options;
+  std::string archive = out / "addon.bin";
+  options.gameDir = game.path().c_str();
+  options.output = archive.c_str();
+  options.withManifest = false;
+  PackSummary summary;
+  std::string error;
+  ASSERT_TRUE(BuildPackage(options, &summary, &error)) << error;
+  Parsed p = Parse(ReadAll(archive));
+  ASSERT_EQ(p.records.size(), 1u);
+  EXPECT_STREQ(p.records[0].name, "data root\\addons\\pack.dat");
+
+  PutFile(game.path(), "UnInstall/Manifest.txt", "a\r\n", kBase);
+  EXPECT_FALSE(BuildPackage(options, &summary, &error));
+  EXPECT_NE(error.find("install manifest"), std::string::npos) << error;
+}
+
 TEST(Zpack, FileTimes) {
   EXPECT_EQ(FileTimeFromUnix(0, 0), 116444736000000000ull);
   EXPECT_EQ(FileTimeFromUnix(kBase, 123456789), 116444736000000000ull + uint64_t(kBase) * 10000000ull + 1234567);

@@ -13,14 +13,15 @@
 
 namespace {
 const char kUsage[] =
-    "usage: zpack build GAME_DIR -o PACKAGE [--digest DIGEST]\n"
+    "usage: zpack build GAME_DIR -o PACKAGE [--digest DIGEST] [--add-on]\n"
     "       zpack list FILE\n"
     "       zpack verify FILE [--digest DIGEST]\n"
     "       zpack extract FILE DEST\n"
     "\n"
     "build    packs every file below GAME_DIR into a package archive: entries sorted by name without\n"
     "         regard to case, files cut into 1 MiB blocks compressed on all cores (zlib, or stored where\n"
-    "         that is not smaller), the install manifest UnInstall\\Manifest.txt generated and packed.\n"
+    "         that is not smaller), the install manifest UnInstall\\Manifest.txt generated and packed\n"
+    "         (not with --add-on: an add-on's files are not part of the game's manifest).\n"
     "         DIGEST receives the raw 16-byte MD5 of the archive. Names must be relative, printable\n"
     "         ASCII, at most 259 characters, and unique without regard to case.\n"
     "list     prints the directory of a package archive.\n"
@@ -53,6 +54,8 @@ int Build(int argc, char** argv) {
       options.output = argv[++i];
     } else if (strcmp(argv[i], "--digest") == 0 && hasValue) {
       options.digest = argv[++i];
+    } else if (strcmp(argv[i], "--add-on") == 0) {
+      options.withManifest = false;
     } else if (argv[i][0] != '-' && !options.gameDir) {
       options.gameDir = argv[i];
     } else {

@@ -109,7 +109,7 @@ std::string ManifestText(const std::vector<GameFile>& files) {
   return text;
 }
 
-bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string* error) {
+bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string* error, bool withManifest) {
   files->clear();
   error->clear();
   struct stat st;
@@ -121,6 +121,14 @@ bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string*
   bool ok = Walk(root, "", &found, error);
 
   // The manifest is always the generated one; a file of that name in the folder is not packed.
+  if (!withManifest) {
+    for (const GameFile& f : found) {
+      if (CompareNoCase(f.name.c_str(), kManifestName) == 0) {
+        AddLine(error, "refused " + PrintableName(f.name) + ": an add-on package must not carry the install manifest");
+        ok = false;
+      }
+    }
+  }
   found.erase(std::remove_if(found.begin(), found.end(),
                              [](const GameFile& f) { return CompareNoCase(f.name.c_str(), kManifestName) == 0; }),
               found.end());
@@ -140,6 +148,10 @@ bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string*
     }
   }
   if (!ok) return false;
+  if (!withManifest) {
+    *files = std::move(found);
+    return true;
+  }
 
   GameFile manifest;
   manifest.name = kManifestName;

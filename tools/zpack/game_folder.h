@@ -30,7 +30,9 @@ std::string ManifestText(const std::vector<GameFile>& files);
 // Scans root into files, in ascending case-insensitive name order, the generated manifest included (its
 // time is the newest time among the other files). On a refused name (all of them are listed) or a read
 // problem, returns false with the reasons in error, one per line.
-bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string* error);
+// Without withManifest (an add-on package) no manifest is generated and a file of that name is refused,
+// since installing the add-on would replace the game's manifest with it.
+bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string* error, bool withManifest = true);
 
 // A name as it can be shown in a message: bytes outside printable ASCII as \xNN.
 std::string PrintableName(const std::string& name);

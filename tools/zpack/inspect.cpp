@@ -188,10 +188,7 @@ void CheckNames(Checker* c, const std::vector<DirectoryRecord>& records, const u
 
 void CheckManifest(Checker* c, const std::vector<DirectoryRecord>& records, const std::string* manifest,
                    bool manifestDecoded) {
-  if (!manifest) {
-    c->report->problems.push_back(std::string(kManifestName) + ": no install manifest in the package");
-    return;
-  }
+  if (!manifest) return;  // an add-on package carries none
   if (!manifestDecoded) return;  // its fault is reported already
   std::string expected;
   for (const DirectoryRecord& r : records) expected += std::string(r.name) + "\r\n";

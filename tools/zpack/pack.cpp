@@ -169,7 +169,7 @@ std::string DigestText(const uint8_t digest[16]) {
 bool BuildPackage(const PackOptions& options, PackSummary* summary, std::string* error) {
   *summary = PackSummary{};
   std::vector<GameFile> files;
-  if (!ScanGameFolder(options.gameDir, &files, error)) return false;
+  if (!ScanGameFolder(options.gameDir, &files, error, options.withManifest)) return false;
   summary->entries = uint32_t(files.size());
 
   std::string tempName, digestTemp;

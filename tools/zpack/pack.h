@@ -9,6 +9,7 @@ struct PackOptions {
   const char* digest = nullptr;          // the raw 16-byte MD5 of the archive; null: none written
   unsigned threads = 0;                  // compression workers; 0: one per hardware thread
   bool showProgress = false;             // a progress line on standard error
+  bool withManifest = true;              // false for an add-on package: it must not replace the game's manifest
   uint64_t sizeLimit = uint64_t(1) << 32;  // an archive must stay below this many bytes
 };
 
