@@ -11,8 +11,8 @@
 #include <thread>
 
 namespace {
-// Level 11: within 0.1% of level 12's size on game data at less than half its time.
-const int kLevel = 11;
+// Level 10: within 0.3% of level 12's size on game data at a fifth of its time.
+const int kLevel = 10;
 
 struct Job {
   uint32_t file;
