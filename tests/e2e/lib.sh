@@ -293,7 +293,6 @@ reg_dump() {
 }
 
 REG_MAKER_LM='HKLM\Software\Wow6432Node\Vantrel\Zarlo'
-REG_MAKER_PARENT_LM='HKLM\Software\Wow6432Node\Vantrel'
 REG_UNINSTALL='HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\Zarlo'
 REG_MAKER_CU='HKCU\Software\Vantrel\Zarlo'
 
@@ -314,9 +313,10 @@ system_state() {
     echo "== all users' desktop"; tree_listing "$COMMON_DESKTOP"
     echo "== user's desktop"; tree_listing "$USER_DESKTOP"
     echo "== application data"; tree_listing "$USER_APPDATA" | grep -v ' Microsoft/' || true
-    echo "== $REG_MAKER_PARENT_LM"; reg_dump "$REG_MAKER_PARENT_LM"
+    # The maker's parent keys (Software\Vantrel) may stay behind after an uninstallation.
+    echo "== $REG_MAKER_LM"; reg_dump "$REG_MAKER_LM"
     echo "== $REG_UNINSTALL"; reg_dump "$REG_UNINSTALL"
-    echo "== HKCU\\Software\\Vantrel"; reg_dump 'HKCU\Software\Vantrel'
+    echo "== $REG_MAKER_CU"; reg_dump "$REG_MAKER_CU"
   } > "$1"
 }
 

@@ -309,24 +309,26 @@ scenario_repair() {
 }
 
 # A repair while another program holds an installed file open without sharing: the create message names
-# the file, the copy stops there and the run goes on to the Start-menu step; exit code 0.
+# the file, the copy stops at that entry and the run ends there (exit code 0, no further page).
 scenario_repair_locked_file() {
   install_default || return 1
-  local ref all locked before_lock after_lock
+  local ref all=() name locked before_lock after_lock
   ref=$(reference_tree)
-  mapfile -t all < <("$DIST/zpack" list "$DIST/package.bin" 2> /dev/null | entry_names)
+  while IFS= read -r name; do
+    case $name in *'gallery templates'*|*'static lighting'*|*'gallery configurations'*) continue ;; esac
+    all+=("$name")
+  done < <("$DIST/zpack" list "$DIST/package.bin" 2> /dev/null | entry_names)
   if [ ${#all[@]} -lt 10 ]; then
     fail "cannot list the package's entries (zpack list)"
     return 1
   fi
   locked=${all[$(( ${#all[@]} / 2 ))]}
   before_lock=${all[1]}
-  after_lock=${all[$(( ${#all[@]} - 5 ))]}
-  local locked_unix=$INSTALL_DIR/${locked//\\//}
+  after_lock=${all[$(( ${#all[@]} - 3 ))]}
   printf 'damaged' > "$INSTALL_DIR/${before_lock//\\//}"
   printf 'damaged' > "$INSTALL_DIR/${after_lock//\\//}"
+  system_state "$SCEN_DIR/installed"
   wine "$UI_DRIVER" hold-file "$INSTALL_DIR_WIN\\$locked" 600 > "$SCEN_DIR/hold" 2>&1 &
-  local holder=$!
   for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" && break; sleep 0.2; done
   check_true "hold-file did not open $locked" grep -q held "$SCEN_DIR/hold"
 
@@ -334,16 +336,16 @@ scenario_repair_locked_file() {
   step_repair_question && step_licence || return 1
   page location && press $ID_NEXT || return 1
   message cannot-create "$COPY_TIMEOUT_MS" || return 1
-  check_message "locked file" "$CANNOT_CREATE\\n\\nThe file is called $INSTALL_DIR_WIN\\$locked" "$ID_OK" $ID_OK
+  check_message "locked file" "$CANNOT_CREATE\n\nThe file is called $INSTALL_DIR_WIN\\$locked" "$ID_OK" $ID_OK
   answer ok
-  page start-menu || return 1
-  press $ID_NEXT
-  step_finish || return 1
-  kill "$holder" 2> /dev/null
+  expect_exit 0
   check_true "file before the locked one not restored: $before_lock" \
     cmp -s "$ref/${before_lock//\\//}" "$INSTALL_DIR/${before_lock//\\//}"
   check_eq "file after the locked one (the copy stopped)" damaged "$(cat "$INSTALL_DIR/${after_lock//\\//}")"
-  check_true "locked file changed: $locked" cmp -s "$ref/${locked//\\//}" "$locked_unix"
+  check_true "locked file changed: $locked" cmp -s "$ref/${locked//\\//}" "$INSTALL_DIR/${locked//\\//}"
+  # The run ended before the Start-menu step: the earlier links and records are as they were.
+  check_shortcuts 'Vantrel/Zarlo' 1
+  check_install_records
 }
 
 # The entry names of `zpack list`, one a line, in directory order (the last field of each entry line).
