@@ -359,14 +359,15 @@ copy_until_page() {
       xwd -display "$DISPLAY" -root -silent > "$dir/$(printf '%04d' $i).xwd" 2> /dev/null
     done
   ) &
-  local loop=$!
+  local loop=$! copy_no=$((SHOT_NO + 1))
+  SHOT_NO=$copy_no
   page "$1" "$COPY_TIMEOUT_MS"
   rc=$?
   touch "$dir/stop"
   wait "$loop"
   COPY_SHOT=$(python3 "$E2E_DIR/screen_check.py" --pick "$dir"/*.xwd 2> /dev/null)
   if [ -n "$COPY_SHOT" ]; then
-    convert "xwd:$COPY_SHOT" "$(printf '%s/%02d-copying.png' "$SHOTS" "$SHOT_NO")"
+    convert "xwd:$COPY_SHOT" "$(printf '%s/%02d-copying.png' "$SHOTS" "$copy_no")"
   fi
   COPY_SHOTS=$(ls "$dir"/*.xwd 2> /dev/null | wc -l)
   rm -rf "$dir"
