@@ -41,6 +41,9 @@ e2e_init() {
     return 1
   fi
   PRISTINE=$E2E_WORK/pristine
+  # A new pristine prefix and reference tree for every run (E2E_KEEP_PRISTINE=1 reuses the prefix).
+  [ "${E2E_KEEP_PRISTINE:-0}" = 1 ] || { wine_end_prefix "$PRISTINE"; rm -rf "$PRISTINE"; }
+  rm -rf "$E2E_WORK/reference" "$E2E_WORK/reference.done"
   echo "e2e: pristine Wine prefix in $PRISTINE"
   wine_make_pristine "$PRISTINE" || { echo "e2e: wineboot failed" >&2; return 1; }
   # Always an Xvfb of our own: the tests never draw on a person's display.

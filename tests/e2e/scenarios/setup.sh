@@ -329,7 +329,7 @@ scenario_repair_locked_file() {
   printf 'damaged' > "$INSTALL_DIR/${after_lock//\\//}"
   system_state "$SCEN_DIR/installed"
   wine "$UI_DRIVER" hold-file "$INSTALL_DIR_WIN\\$locked" 600 > "$SCEN_DIR/hold" 2>&1 &
-  for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" && break; sleep 0.2; done
+  for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" 2> /dev/null && break; sleep 0.2; done
   check_true "hold-file did not open $locked" grep -q held "$SCEN_DIR/hold"
 
   start_setup
