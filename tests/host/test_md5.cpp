@@ -75,14 +75,14 @@ TEST_F(DigestCheck, IntactArchivePasses) {
 }
 
 TEST_F(DigestCheck, EveryOneByteChangeIsCaught) {
-  // Every byte of the header and the directory, and a sample of the data.
+  // Every byte of the header and the directory, and 2,000 random offsets of the data.
   ArchiveHeader h;
   memcpy(&h, archive.data(), sizeof h);
   std::vector<size_t> offsets;
   for (size_t i = 0; i < 16; ++i) offsets.push_back(i);
   for (size_t i = h.directoryOffset; i < archive.size(); ++i) offsets.push_back(i);
   std::mt19937 random(1);
-  for (int i = 0; i < 300; ++i) offsets.push_back(16 + random() % (h.directoryOffset - 16));
+  for (int i = 0; i < 2000; ++i) offsets.push_back(16 + random() % (h.directoryOffset - 16));
   for (size_t at : offsets) {
     uint8_t saved = archive[at];
     archive[at] = uint8_t(saved ^ (1u << (at % 8)));
