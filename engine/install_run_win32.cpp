@@ -18,6 +18,16 @@
 namespace {
 // "Copying", a space and an entry name of up to 259 characters.
 char gCopyingText[8 + kEntryNameSize];
+
+// Extracts the reader's current record, naming it on the status line and advancing the display.
+bool CopyCurrentEntry() {
+  FormatText(gCopyingText, sizeof gCopyingText, "%s %s", Text(CopyingLabel), gPackage.current.name);
+  SetStatusText(gCopyingText);
+  if (!ExtractEntry(nullptr, gInstallFolder, kProtectedFolders, 3)) return false;
+  gProgress.bytesDone += int32_t(gPackage.current.storedSize + sizeof(DirectoryRecord));
+  UpdateProgress();
+  return true;
+}
 }  // namespace
 
 bool CopyPackage(int packageId, int digestId) {
@@ -28,21 +38,14 @@ bool CopyPackage(int packageId, int digestId) {
     return false;
   }
   // A package that does not open has shown its message; the copy then stops at once.
-  bool copied = OpenPackage(package, size) && RewindDirectory();
+  bool copied = OpenPackage(package, size);
   gProgress.bytesDone += sizeof(ArchiveHeader);
-  for (uint32_t index = 0; copied && index < gPackage.header.entryCount; ++index) {
-    if (!NextRecord()) {
-      copied = false;
-      break;
-    }
-    FormatText(gCopyingText, sizeof gCopyingText, "%s %s", Text(CopyingLabel), gPackage.current.name);
-    SetStatusText(gCopyingText);
-    if (!ExtractEntry(nullptr, gInstallFolder, kProtectedFolders, 3)) {
-      copied = false;
-      break;
-    }
-    gProgress.bytesDone += int32_t(gPackage.current.storedSize + sizeof(DirectoryRecord));
-    UpdateProgress();
+  if (copied && gPackage.header.version == kArchiveVersionSingle) {
+    copied = CopyCurrentEntry();  // the single-record form has no directory: its one entry is the package
+  } else {
+    copied = copied && RewindDirectory();
+    for (uint32_t index = 0; copied && index < gPackage.header.entryCount; ++index)
+      copied = NextRecord() && CopyCurrentEntry();
   }
   ClosePackage();
   return copied;
