@@ -45,6 +45,30 @@ bool CreateFreshFolder(const char* temporary, char* folder) {
   return false;
 }
 
+// The relaunched copy cannot delete itself while it runs: the system removes it and its folder when
+// Windows next starts. Only a copy that the uninstaller made itself (Temp\ZarloUninstall<n>\) qualifies.
+void ScheduleRemovalOfOwnCopy() {
+  char program[kPathSize], temporary[kPathSize], folder[kPathSize];
+  const DWORD programLength = GetModuleFileNameA(nullptr, program, sizeof program);
+  const DWORD temporaryLength = GetTempPathA(sizeof temporary, temporary);
+  if (programLength == 0 || programLength >= sizeof program || temporaryLength == 0 ||
+      temporaryLength >= sizeof temporary)
+    return;
+  CopyText(folder, sizeof folder, program);
+  char* name = const_cast<char*>(FileNamePart(folder));
+  if (name == folder) return;
+  name[-1] = 0;  // folder now names the program's folder
+  const char* folderName = FileNamePart(folder);
+  char parent[kPathSize];
+  CopyText(parent, sizeof parent, folder);
+  parent[folderName - folder] = 0;  // the folder above, with its backslash
+  char prefix[sizeof "ZarloUninstall"];
+  CopyText(prefix, sizeof prefix, folderName);
+  if (CompareNoCase(parent, temporary) != 0 || CompareNoCase(prefix, "ZarloUninstall") != 0) return;
+  MoveFileExA(program, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  MoveFileExA(folder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
 void PostStartMessage() { PostMessageA(gBackgroundWindow, kStartMessage, 0, 0); }
 
 void AskFullSetupQuestion(const char* directXSentence) {
@@ -76,7 +100,8 @@ void AskFullSetupQuestion(const char* directXSentence) {
 }
 
 void AskUninstallQuestion() {
-  if (!ReadInstallLocation()) {
+  // An empty record names no folder: nothing could be removed safely, so the game counts as not installed.
+  if (!ReadInstallLocation() || !gInstallFolder[0]) {
     MessageBoxA(gBackgroundWindow, Text(NotInstalled), gCaption, MB_ICONERROR);
     DestroyWindow(gBackgroundWindow);
     return;
@@ -104,7 +129,11 @@ void AskAddOnQuestion() {
 void ChooseCaption() { CopyText(gCaption, sizeof gCaption, Text(kSetupKind == AddOnSetup ? AddOnCaption : SetupCaption)); }
 
 bool RelaunchFromTemporaryFolder(const char* commandLine) {
-  if (kSetupKind != Uninstaller || ContainsText(commandLine, kRelaunchSwitch)) return false;
+  if (kSetupKind != Uninstaller) return false;
+  if (ContainsText(commandLine, kRelaunchSwitch)) {
+    ScheduleRemovalOfOwnCopy();
+    return false;
+  }
   char program[kPathSize], temporary[kPathSize], folder[kPathSize], copy[kPathSize];
   const DWORD programLength = GetModuleFileNameA(nullptr, program, sizeof program);
   const DWORD temporaryLength = GetTempPathA(sizeof temporary, temporary);
