@@ -40,3 +40,8 @@ if [ -x bench/bench_pack.sh ]; then
   echo "== packer against zip -9"
   bench/bench_pack.sh
 fi
+
+if [ -x bench/installer.sh ]; then
+  echo
+  bench/installer.sh
+fi

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The setup program under Wine against NSIS installers (Debian's makensis) built in the same run:
+#  - the copy: our copy phase (from Next on the location page to the Start-menu page, the installation
+#    folder made beforehand so that no question comes between) against the whole silent installation of
+#    an NSIS installer (zlib) of the same files;
+#  - start-up: from process start to the first page, with and without the DirectX diagnostics query,
+#    against a one-page NSIS installer showing its page;
+#  - size: Uninstall.exe without its two pictures (bitmaps 117 and 123) against an NSIS installer with
+#    an empty payload.
+# Timed runs alternate ours and the reference, each in a fresh copy of one Wine prefix; the best of
+# each side counts. By hand, after scripts/build:
+#
+#   bench/installer.sh [DIST_DIR [GAME_DIR]]     (defaults: dist and build/game)
+#
+# BENCH_PAIRS (3) sets the number of rounds; BENCH_WORK keeps the work folder (and its pristine prefix).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+dist=$(cd "${1:-dist}" && pwd)
+game=$(cd "${2:-build/game}" && pwd)
+pairs=${BENCH_PAIRS:-3}
+driver=${UI_DRIVER:-}
+for candidate in "$dist/ui_driver.exe" "$root/build/win32/ui_driver.exe"; do
+  [ -z "$driver" ] && [ -f "$candidate" ] && driver=$candidate
+done
+[ -n "$driver" ] || { echo "bench: no ui_driver.exe (ninja -C build/win32 ui_driver)" >&2; exit 1; }
+for f in Setup.exe Uninstall.exe package.bin zpack; do
+  [ -f "$dist/$f" ] || { echo "bench: $dist/$f missing (run scripts/build)" >&2; exit 1; }
+done
+command -v makensis > /dev/null || { echo "bench: makensis missing (Debian's nsis)" >&2; exit 1; }
+
+# shellcheck source=../scripts/lib/wine.sh
+source "$root/scripts/lib/wine.sh"
+work=${BENCH_WORK:-$(mktemp -d /tmp/zarlo-bench-XXXXXX)}
+mkdir -p "$work"
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wine_end_prefix "$WINEPREFIX"
+  wine_stop_display
+  [ -n "${BENCH_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------- the NSIS references
+
+# The NSIS installer of the game: every file of the game folder and the install manifest (taken from
+# the package, where the packer wrote it), one SetOutPath per folder.
+nsis_sources() {
+  local src=$work/nsis-game
+  rm -rf "$src" "$work/extract"
+  cp -a "$game" "$src"
+  "$dist/zpack" extract "$dist/package.bin" "$work/extract" > /dev/null
+  mkdir -p "$src/UnInstall"
+  cp "$work/extract/UnInstall/Manifest.txt" "$src/UnInstall/Manifest.txt"
+  rm -rf "$work/extract"
+  {
+    echo 'Unicode false'
+    echo 'SetCompressor zlib'
+    echo 'Name "Zarlo"'
+    echo 'OutFile "nsis_setup.exe"'
+    echo 'RequestExecutionLevel admin'
+    echo 'SilentInstall normal'
+    echo 'InstallDir "$PROGRAMFILES\Vantrel\Zarlo"'
+    echo 'Page instfiles'
+    echo 'Section'
+    (cd "$src" && find . -type d | LC_ALL=C sort) | while IFS= read -r dir; do
+      local rel=${dir#./}
+      rel=${rel#.}
+      local files
+      files=$(cd "$src/$dir" && find . -maxdepth 1 -type f | LC_ALL=C sort)
+      [ -n "$files" ] || continue
+      printf '  SetOutPath "$INSTDIR%s"\n' "${rel:+\\${rel//\//\\}}"
+      printf '%s\n' "$files" | while IFS= read -r f; do
+        printf '  File "%s%s/%s"\n' "$src" "${rel:+/$rel}" "${f#./}"
+      done
+    done
+    echo 'SectionEnd'
+  } > "$work/game.nsi"
+  # The start-up reference: one page, shown and not silent.
+  printf '%s\n' 'Unicode false' 'SetCompressor zlib' 'Name "Zarlo"' 'OutFile "nsis_tiny.exe"' \
+    'RequestExecutionLevel admin' 'InstallDir "$PROGRAMFILES\Vantrel\Zarlo"' 'Page directory' \
+    'Section' 'SectionEnd' > "$work/tiny.nsi"
+  # The size reference: no files at all.
+  printf '%s\n' 'Unicode false' 'SetCompressor zlib' 'Name "Zarlo"' 'OutFile "nsis_empty.exe"' \
+    'RequestExecutionLevel admin' 'InstallDir "$PROGRAMFILES\Vantrel\Zarlo"' 'Section' 'SectionEnd' \
+    > "$work/empty.nsi"
+  local nsi
+  for nsi in game tiny empty; do
+    (cd "$work" && makensis -V1 "$nsi.nsi" > "$work/makensis-$nsi.log" 2>&1) ||
+      { echo "bench: makensis $nsi.nsi failed:" >&2; tail -n 20 "$work/makensis-$nsi.log" >&2; exit 1; }
+  done
+}
+
+# ---------------------------------------------------------------- Wine
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+drv() { wine "$driver" "$@" 2> /dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+field() { printf '%s\n' "$2" | awk -F'\t' -v k="$1" '$1 == k { print $2; exit }'; }
+has_control() { printf '%s\n' "$2" | awk -F'\t' -v id="$1" '$1 == "control" && $2 == id { f = 1 } END { exit !f }'; }
+
+# fresh_prefix NAME: a new copy of the pristine prefix, its wineserver and desktop already up (the
+# driver's first run starts them), so that no timed run pays for booting the prefix.
+fresh_prefix() {
+  [ -n "${WINEPREFIX:-}" ] && wine_end_prefix "$WINEPREFIX" && rm -rf "$WINEPREFIX"
+  wine_copy_prefix "$work/pristine" "$work/$1"
+  wine_use_prefix "$work/$1"
+  wineserver -p
+  drv windows > /dev/null
+  mkdir -p "$WINEPREFIX/drive_c/bench"
+  cp "$dist/Setup.exe" "$work/nsis_setup.exe" "$work/nsis_tiny.exe" "$WINEPREFIX/drive_c/bench/"
+}
+
+install_dir() { printf '%s\n' "$WINEPREFIX/drive_c/Program Files (x86)/Vantrel/Zarlo"; }
+
+# The whole silent NSIS installation; prints milliseconds.
+time_nsis_install() {
+  fresh_prefix nsis
+  local t0 t1
+  t0=$(now_ms)
+  wine 'C:\bench\nsis_setup.exe' /S > /dev/null 2>&1
+  t1=$(now_ms)
+  local n
+  n=$(find "$(install_dir)" -type f 2> /dev/null | wc -l)
+  [ "$n" -eq "$expected_files" ] || { echo "bench: NSIS installed $n files, not $expected_files" >&2; exit 1; }
+  echo $((t1 - t0))
+}
+
+# Our copy phase, as the UI driver sees it; prints milliseconds.
+time_our_copy() {
+  fresh_prefix ours
+  mkdir -p "$(install_dir)"
+  wine 'C:\bench\Setup.exe' > /dev/null 2>&1 &
+  local pid=$! report
+  report=$(drv wait-page 60000) || { echo "bench: no install question: $report" >&2; exit 1; }
+  report=$(drv click 1002 30000) || { echo "bench: no licence page: $report" >&2; exit 1; }
+  drv check 1030 > /dev/null || { echo "bench: cannot accept the licence" >&2; exit 1; }
+  report=$(drv click 1002 30000) || { echo "bench: no location page: $report" >&2; exit 1; }
+  report=$(drv click 1002 600000) || { echo "bench: the copy did not end: $report" >&2; exit 1; }
+  has_control 1035 "$report" || { echo "bench: the copy ended elsewhere than the Start-menu page" >&2; exit 1; }
+  local n
+  n=$(find "$(install_dir)" -type f | wc -l)
+  [ "$n" -eq "$expected_files" ] || { echo "bench: Setup.exe installed $n files, not $expected_files" >&2; exit 1; }
+  wine_end_prefix
+  wait "$pid" 2> /dev/null || true
+  field elapsed-ms "$report"
+}
+
+# time_first_page PROGRAM [DLL overrides]: process start to its first page, seen by a UI driver that
+# already polls; prints milliseconds.
+time_first_page() {
+  local program=$1 overrides=${2:-}
+  fresh_prefix startup
+  drv wait 60000 > "$work/first-page" &
+  local watcher=$!
+  sleep 2  # the driver is up and polling
+  local t0 t1
+  t0=$(now_ms)
+  WINEDLLOVERRIDES="$WINEDLLOVERRIDES${overrides:+;$overrides}" wine "C:\\bench\\$program" > /dev/null 2>&1 &
+  local pid=$!
+  wait "$watcher" || { echo "bench: $program showed no page: $(cat "$work/first-page")" >&2; exit 1; }
+  t1=$(now_ms)
+  wine_end_prefix
+  wait "$pid" 2> /dev/null || true
+  echo $((t1 - t0))
+}
+
+# ---------------------------------------------------------------- sizes
+
+# The bytes of Uninstall.exe less the data of its bitmaps 117 and 123, read from the resource directory.
+size_without_pictures() {
+  python3 - "$1" << 'EOF'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+pe = struct.unpack_from('<I', data, 0x3c)[0]
+sections, optional = struct.unpack_from('<H', data, pe + 6)[0], struct.unpack_from('<H', data, pe + 20)[0]
+opt = pe + 24
+magic = struct.unpack_from('<H', data, opt)[0]
+rva, _ = struct.unpack_from('<II', data, opt + (96 if magic == 0x10b else 112) + 2 * 8)
+table = [struct.unpack_from('<IIII', data, pe + 24 + optional + 40 * i + 8) for i in range(sections)]
+def offset(r):
+    for vsize, va, rawsize, raw in table:
+        if va <= r < va + max(vsize, rawsize):
+            return raw + r - va
+    raise SystemExit('resource address outside the sections')
+base = offset(rva)
+def entries(at):
+    named, ids = struct.unpack_from('<HH', data, at + 12)
+    return [struct.unpack_from('<II', data, at + 16 + 8 * i) for i in range(named + ids)]
+pictures = 0
+for name, target in entries(base):
+    if name != 2 or not target & 0x80000000:  # RT_BITMAP
+        continue
+    for ident, sub in entries(base + (target & 0x7fffffff)):
+        if ident not in (117, 123):
+            continue
+        for _, leaf in entries(base + (sub & 0x7fffffff)):
+            pictures += struct.unpack_from('<II', data, base + leaf)[1]
+print(len(data) - pictures)
+EOF
+}
+
+# ---------------------------------------------------------------- the run
+
+echo "== setup program against NSIS (work folder $work)"
+nsis_sources
+expected_files=$(find "$work/nsis-game" -type f | wc -l)
+wine_make_pristine "$work/pristine" || { echo "bench: wineboot failed" >&2; exit 1; }
+wine_start_display
+
+best() { printf '%s\n' "$@" | sort -n | head -n 1; }
+nsis_copy=() ours_copy=() nsis_start=() ours_start=() ours_nodx=()
+for round in $(seq "$pairs"); do
+  nsis_copy+=("$(time_nsis_install)")
+  ours_copy+=("$(time_our_copy)")
+  nsis_start+=("$(time_first_page nsis_tiny.exe)")
+  ours_start+=("$(time_first_page Setup.exe)")
+  ours_nodx+=("$(time_first_page Setup.exe dxdiagn=d)")
+  echo "round $round: copy ${ours_copy[-1]} ms (NSIS ${nsis_copy[-1]}), first page ${ours_start[-1]} ms," \
+    "without the DirectX query ${ours_nodx[-1]} ms (NSIS ${nsis_start[-1]})"
+done
+copy_ours=$(best "${ours_copy[@]}") copy_nsis=$(best "${nsis_copy[@]}")
+start_ours=$(best "${ours_start[@]}") start_nodx=$(best "${ours_nodx[@]}") start_nsis=$(best "${nsis_start[@]}")
+size_ours=$(size_without_pictures "$dist/Uninstall.exe")
+size_nsis=$(stat -c %s "$work/nsis_empty.exe")
+
+ratio() { echo "scale=4; $1 / $2" | bc -l; }
+row() { printf '%-44s %10s %10s %7.2f  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
+echo
+printf '%-44s %10s %10s %7s  %s\n' measure ours NSIS ratio goal
+row "copy the game, Next to Start-menu page (ms)" "$copy_ours" "$copy_nsis" "<= 1.00"
+row "start-up to the first page (ms)" "$start_ours" "$start_nsis" "-"
+row "start-up without the DirectX query (ms)" "$start_nodx" "$start_nsis" "<= 2.00"
+query=$((start_ours - start_nodx))
+printf '%-44s %10s %10s %6.0f%%  %s\n' "  the DirectX query (ms, share of start-up)" "$query" "-" \
+  "$(echo "100 * $query / $start_ours" | bc -l)" "-"
+row "Uninstall.exe without bitmaps 117, 123 (bytes)" "$size_ours" "$size_nsis" "<= 1.00 (aim < 49152 bytes)"
