@@ -12,12 +12,23 @@ set(ZARLO_ADDON_PACKAGE "" CACHE FILEPATH "package archive for AddOnSetup.exe")
 set(ZARLO_ADDON_DIGEST "" CACHE FILEPATH "digest for AddOnSetup.exe")
 
 set(CMAKE_BUILD_TYPE MinSizeRel)
-set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -ffunction-sections
-    -fdata-sections -fno-ident -Wall -Wextra)
+# Small programs: no unwind tables (nothing unwinds without exceptions), no stack protector or guarded
+# function statics (both would pull runtime code in), and an image that loads at its fixed base, so it
+# carries no relocation section.
+set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fno-ident -Wall -Wextra)
 set(PROGRAM_LINK -static -static-libgcc -static-libstdc++ -mwindows -s -Wl,--gc-sections
-    -Wl,--no-insert-timestamp -Wl,--build-id=none)
+    -Wl,--no-insert-timestamp -Wl,--build-id=none -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
+# The setup programs start at ProgramStart (app/program_start.cpp) without the C runtime's start-up code.
+set(SETUP_LINK -nostartfiles -Wl,-e,_ProgramStart)
 set(SYSTEM_LIBS comctl32 ole32 oleaut32 uuid shlwapi shell32 advapi32 gdi32 user32 kernel32)
-find_library(ZLIB_STATIC libz.a REQUIRED)
+find_library(ZLIB_SYSTEM libz.a REQUIRED)
+# Debian's zlib objects carry unwind tables; a copy without them is what the programs link.
+set(ZLIB_STATIC ${CMAKE_BINARY_DIR}/libz-nounwind.a)
+add_custom_command(OUTPUT ${ZLIB_STATIC}
+  COMMAND ${CMAKE_OBJCOPY} -D --remove-section=.eh_frame ${ZLIB_SYSTEM} ${ZLIB_STATIC}
+  DEPENDS ${ZLIB_SYSTEM} VERBATIM)
+add_custom_target(zlib_nounwind DEPENDS ${ZLIB_STATIC})
 
 file(GLOB WIZARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/wizard/*.cpp)
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
@@ -29,6 +40,7 @@ target_include_directories(zwin PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zwin PRIVATE ${SMALL_FLAGS})
 target_compile_definitions(zwin PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
 target_link_libraries(zwin PUBLIC ${ZLIB_STATIC} ${SYSTEM_LIBS})
+add_dependencies(zwin zlib_nounwind)
 
 # One setup program per setup kind; the kind is a constant defined in a file of its own.
 function(zarlo_program name kind payload_package payload_digest)
@@ -42,10 +54,12 @@ function(zarlo_program name kind payload_package payload_digest)
   endif()
   file(WRITE ${rc_file}.in "${rc_text}")
   configure_file(${rc_file}.in ${rc_file} COPYONLY)
-  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/app/entry_point.cpp ${kind_file} ${rc_file})
+  # The CRC-32 is linked ahead of zlib so that zlib's table-driven one stays out (archive/crc32_win32.cpp).
+  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/app/entry_point.cpp ${kind_file} ${rc_file}
+    ${CMAKE_SOURCE_DIR}/archive/crc32_win32.cpp)
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${SMALL_FLAGS}>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
-  target_link_options(${name} PRIVATE ${PROGRAM_LINK})
+  target_link_options(${name} PRIVATE ${PROGRAM_LINK} ${SETUP_LINK})
   target_link_libraries(${name} PRIVATE zwin)
   if(payload_package)
     set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${payload_package};${payload_digest}")
@@ -71,6 +85,18 @@ foreach(marker ${win_markers})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
   target_link_options(${name} PRIVATE ${PROGRAM_LINK})
   target_link_libraries(${name} PRIVATE ${SYSTEM_LIBS})
+endforeach()
+
+# Test DLLs: each folder under tests/ that holds a DLL marker file builds <folder>.dll.
+file(GLOB dll_markers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/*/DLL)
+foreach(marker ${dll_markers})
+  get_filename_component(dir ${marker} DIRECTORY)
+  get_filename_component(name ${dir} NAME)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_library(${name} SHARED ${sources})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_compile_options(${name} PRIVATE ${SMALL_FLAGS})
+  target_link_options(${name} PRIVATE ${PROGRAM_LINK})
 endforeach()
 
 # Windows tests: GoogleTest from Debian's sources, linked statically, run under Wine.

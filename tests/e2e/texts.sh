@@ -51,6 +51,9 @@ DIRECTX_TOO_OLD_PREFIX='DirectX version 9.0 is currently installed, you need ver
 DIRECTX_TOO_OLD_SUFFIX="/directx for further information.\n\nClick on Cancel to abort the installation."
 # The file access layer's message when a file cannot be created (followed by the file's name).
 CANNOT_CREATE='Could not create a file that was asked for.'
+# Its messages when a write fails, and when fewer bytes were written than asked (a full disk).
+WRITE_FAILED='Unable to write information to a file.'
+SHORT_WRITE='File writing problem, not enough information was written.'
 
 PLAY_SHORTCUT='Play Zarlo'
 WEB_SITE_SHORTCUT='Zarlo Web Site'

@@ -16,19 +16,24 @@
 //   wait-window CLASS TIMEOUT_MS          until a visible top-level window of that class exists
 //   progress                              the progress bar (id 1016) of the background window
 //   hold-file PATH SECONDS                opens PATH with no sharing and keeps it open
+//   deny-key SUBKEY                       HKEY_LOCAL_MACHINE\SUBKEY (32-bit view) made readable only
+//   watch-windows TIMEOUT_MS [CLASS]      reports every visible top-level window of another process
+//                                         once, with the path of the program that owns it, until a
+//                                         window of CLASS has appeared
 //   windows                               lists the visible top-level windows
 //
 // Reports are lines of tab-separated fields: "kind", "hwnd", "caption", "owner-class", "focus", then
 // "control ID CLASS ENABLED VISIBLE CHECKED DEFAULT TEXT" per control (CHECKED is - for controls that
 // cannot be checked, DEFAULT is 1 for the button with the default push-button style); texts are escaped
 // (\r, \n, \t). Exit codes: 0 done, 1 timed out, 2 usage, 3 control missing or disabled, 4 the other kind of
-// dialog appeared, 5 file could not be opened.
+// dialog appeared, 5 file could not be opened, 6 registry key could not be set up.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdlib.h>
 
 #include "tests/e2e/ui_driver/dialogs.h"
 #include "tests/e2e/ui_driver/output.h"
+#include "tests/e2e/ui_driver/system_state.h"
 
 namespace {
 constexpr const char kBackgroundClass[] = "ZODOvedIzudod";
@@ -36,7 +41,7 @@ constexpr int kProgressId = 1016;
 
 int Usage() {
   PutLine("usage: ui_driver [--out FILE] wait|wait-page|wait-message|click|check|answer|key-escape|close-box|"
-          "wait-gone|wait-window|progress|hold-file|windows ...");
+          "wait-gone|wait-window|progress|hold-file|deny-key|watch-windows|windows ...");
   return 2;
 }
 
@@ -250,6 +255,8 @@ int Run(int argc, char** argv) {
   if (lstrcmpA(command, "wait-window") == 0 && n >= 2) return WaitWindow(args[0], Number(args[1]));
   if (lstrcmpA(command, "progress") == 0) return Progress();
   if (lstrcmpA(command, "hold-file") == 0 && n >= 2) return HoldFile(args[0], Number(args[1]));
+  if (lstrcmpA(command, "deny-key") == 0 && n >= 1) return DenyKeyWrites(args[0]);
+  if (lstrcmpA(command, "watch-windows") == 0 && n >= 1) return WatchWindows(Number(args[0]), n >= 2 ? args[1] : nullptr);
   if (lstrcmpA(command, "windows") == 0) {
     DescribeTopLevelWindows();
     return 0;
