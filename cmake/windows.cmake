@@ -13,12 +13,13 @@ set(ZARLO_ADDON_DIGEST "" CACHE FILEPATH "digest for AddOnSetup.exe")
 
 set(CMAKE_BUILD_TYPE MinSizeRel)
 # Small programs: no unwind tables (nothing unwinds without exceptions), no stack protector or guarded
-# function statics (both would pull runtime code in), and an image that loads at its fixed base, so it
-# carries no relocation section.
+# function statics (both would pull runtime code in). A program (not a DLL) loads at its fixed base, so
+# it carries no relocation section.
 set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fno-ident -Wall -Wextra)
 set(PROGRAM_LINK -static -static-libgcc -static-libstdc++ -mwindows -s -Wl,--gc-sections
-    -Wl,--no-insert-timestamp -Wl,--build-id=none -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
+    -Wl,--no-insert-timestamp -Wl,--build-id=none)
+set(EXE_LINK ${PROGRAM_LINK} -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
 # The setup programs start at ProgramStart (app/program_start.cpp) without the C runtime's start-up code.
 set(SETUP_LINK -nostartfiles -Wl,-e,_ProgramStart)
 set(SYSTEM_LIBS comctl32 ole32 oleaut32 uuid shlwapi shell32 advapi32 gdi32 user32 kernel32)
@@ -59,7 +60,7 @@ function(zarlo_program name kind payload_package payload_digest)
     ${CMAKE_SOURCE_DIR}/archive/crc32_win32.cpp)
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${SMALL_FLAGS}>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
-  target_link_options(${name} PRIVATE ${PROGRAM_LINK} ${SETUP_LINK})
+  target_link_options(${name} PRIVATE ${EXE_LINK} ${SETUP_LINK})
   target_link_libraries(${name} PRIVATE zwin)
   if(payload_package)
     set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${payload_package};${payload_digest}")
@@ -83,7 +84,7 @@ foreach(marker ${win_markers})
   add_executable(${name} WIN32 ${sources})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${SMALL_FLAGS}>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
-  target_link_options(${name} PRIVATE ${PROGRAM_LINK})
+  target_link_options(${name} PRIVATE ${EXE_LINK})
   target_link_libraries(${name} PRIVATE ${SYSTEM_LIBS})
 endforeach()
 

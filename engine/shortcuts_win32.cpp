@@ -16,6 +16,12 @@
 #include "wizard/pages.h"
 
 namespace {
+// The three interface ids, written out here: taking them from the system's uuid library brings along
+// its table of every id it knows (some 40 KB).
+constexpr CLSID kShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr IID kShellLinkInterface = {0x000214EE, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr IID kPersistFileInterface = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
 const char kProductGroupFolder[] = "Zarlo";  // the text after the first backslash of the maker group
 
 const char kWebSite[] = "http://www.vantrel.com";
@@ -53,7 +59,7 @@ void DeleteJoined(const char* folder, const char* name) {
 bool SaveLink(const char* folder, const char* target, const char* linkName, const char* description,
               bool* lastCallWorked) {
   IShellLinkA* link = nullptr;
-  HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+  HRESULT result = CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkInterface,
                                     reinterpret_cast<void**>(&link));
   *lastCallWorked = SUCCEEDED(result);
   if (FAILED(result)) return false;
@@ -70,7 +76,7 @@ bool SaveLink(const char* folder, const char* target, const char* linkName, cons
   link->SetWorkingDirectory(directory);
   link->SetDescription(description);
   IPersistFile* file = nullptr;
-  result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+  result = link->QueryInterface(kPersistFileInterface, reinterpret_cast<void**>(&file));
   *lastCallWorked = SUCCEEDED(result);
   if (SUCCEEDED(result)) {
     char path[kPathSize];

@@ -42,7 +42,8 @@ struct Sink {
   }
 };
 
-void PutUnsigned(Sink& sink, unsigned long long value) {
+// 32-bit figures only: 64-bit division would bring the compiler's helper routines into every program.
+void PutUnsigned(Sink& sink, unsigned value) {
   char digits[24];
   int n = 0;
   do {
@@ -68,12 +69,9 @@ bool FormatTextV(char* dest, size_t capacity, const char* format, va_list args) 
         break;
       }
       case 'd': {
-        long long v = va_arg(args, int);
-        if (v < 0) {
-          sink.Put('-');
-          v = -v;
-        }
-        PutUnsigned(sink, (unsigned long long)v);
+        const int v = va_arg(args, int);
+        if (v < 0) sink.Put('-');
+        PutUnsigned(sink, v < 0 ? 0u - unsigned(v) : unsigned(v));  // also right for the most negative int
         break;
       }
       case 'u':
