@@ -97,10 +97,10 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
 
   bool extracted = false;
   CreateFolderPath(path, FolderMode::File);
+  // The name is matched first: only a file in a protected folder costs a look at the disk.
   bool isProtected = false;
-  if (FileExists(path)) {
-    for (int i = 0; i < skipCount && !isProtected; ++i) isProtected = ContainsNoCase(path, skipList[i]);
-  }
+  for (int i = 0; i < skipCount && !isProtected; ++i) isProtected = ContainsNoCase(path, skipList[i]);
+  isProtected = isProtected && FileExists(path);
   if (isProtected) {
     extracted = true;
   } else if (FileHandle file = CreateNewFile(path)) {

@@ -23,12 +23,14 @@ void RepaintArea(const RECT& area, bool erase) {
   UpdateWindow(gBackgroundWindow);
 }
 
-RECT PictureArea() {
+// The band of the picture area that shows picture rows from..to-1, counted from the bottom.
+RECT PictureRows(int32_t from, int32_t to) {
   RECT area;
   area.left = (ScreenWidth() - gDisplayImage.width) / 2;
-  area.top = (ScreenHeight() - gDisplayImage.height) / 2;
   area.right = area.left + gDisplayImage.width;
-  area.bottom = area.top + gDisplayImage.height;
+  const int bottom = (ScreenHeight() - gDisplayImage.height) / 2 + gDisplayImage.height;
+  area.top = bottom - to;
+  area.bottom = bottom - from;
   return area;
 }
 }  // namespace
@@ -49,20 +51,26 @@ bool ShowProgress() {
   return true;
 }
 
+// Only what changed is painted: the percent text when its figure moves, and the picture rows that have
+// just turned to colour. Painting the whole picture after every entry would cost more than the copy.
 bool UpdateProgress() {
   const int32_t rows = RowsDue(gProgress.bytesDone, gProgress.total, gProgress.range);
   if (rows > gProgress.revealedRows) {
-    FormatText(gPercentText, sizeof gPercentText, "%d%%", PercentDone(gProgress.bytesDone, gProgress.total));
-    const int cx = ScreenWidth(), cy = ScreenHeight();
-    const RECT percent = {3 * (cx / 4) + 8, cy - 80, 3 * (cx / 4) + 108, cy - 62};
-    RepaintArea(percent, true);
+    char percent[sizeof gPercentText];
+    FormatText(percent, sizeof percent, "%d%%", PercentDone(gProgress.bytesDone, gProgress.total));
+    if (lstrcmpA(percent, gPercentText) != 0) {
+      CopyText(gPercentText, sizeof gPercentText, percent);
+      const int cx = ScreenWidth(), cy = ScreenHeight();
+      const RECT area = {3 * (cx / 4) + 8, cy - 80, 3 * (cx / 4) + 108, cy - 62};
+      RepaintArea(area, true);
+    }
     if (gProgressBar) SendMessageA(gProgressBar, PBM_SETPOS, WPARAM(rows), 0);
     if (gColourImage.header && gColourImage.header->bitCount == 24) {
       RevealRows(gColourImage, &gDisplayImage, gProgress.revealedRows, rows);
+      RepaintArea(PictureRows(gProgress.revealedRows, rows), false);
       gProgress.revealedRows = rows;
     }
   }
-  RepaintArea(PictureArea(), false);
   return true;
 }
 
