@@ -133,7 +133,7 @@ scenario_uninstall_relaunch() {
   # 1. A plain start, watched for windows from its start until the copy's page is up.
   wine "$UI_DRIVER" watch-windows 60000 '#32770' > "$SCEN_DIR/watch" 2>> "$LOG" &
   local watcher=$!
-  sleep 1  # the watcher is up
+  for _ in $(seq 100); do grep -q watching "$SCEN_DIR/watch" 2> /dev/null && break; sleep 0.1; done
   start_uninstaller "$exe"
   page uninstall-question || { kill "$watcher" 2> /dev/null; return 1; }
   wine_wait_pid "$watcher" 30 > /dev/null

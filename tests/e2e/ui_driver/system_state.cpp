@@ -75,6 +75,7 @@ int WatchWindows(DWORD timeoutMs, const char* untilClass) {
   static Watch watch;
   watch.ownProcess = GetCurrentProcessId();
   watch.untilClass = untilClass;
+  PutLine("watching");
   double start = ElapsedMs();
   while (!watch.done && ElapsedMs() - start < timeoutMs) {
     EnumWindows(VisitNew, (LPARAM)&watch);

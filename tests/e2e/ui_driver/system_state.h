@@ -5,7 +5,7 @@
 // Creates HKEY_LOCAL_MACHINE\subKey if needed (in this 32-bit program's view, as the setup programs see it)
 // and replaces its access list with one that lets everyone read it and nobody write to it. 0 done, 6 failed.
 int DenyKeyWrites(const char* subKey);
-// For up to timeoutMs, reports each visible top-level window of another process once, when it first
+// Says "watching", then for up to timeoutMs reports each visible top-level window of another process once, when it first
 // appears: "seen HWND CLASS IMAGE" (IMAGE: the full path of the program that owns it). With a class name,
 // stops once a window of that class has been seen (exit 0), else times out (exit 1).
 int WatchWindows(DWORD timeoutMs, const char* untilClass);
