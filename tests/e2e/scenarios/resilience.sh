@@ -146,8 +146,10 @@ scenario_killed_copy() {
     kill -0 "$PROG_PID" 2> /dev/null || break
     sleep 0.05
   done
-  local running
+  local running reader_file
   running=$(ps -o args= -p "$PROG_PID")
+  # The package reader keeps a temporary copy of the directory while the package is open.
+  reader_file=$(find "$USER_TEMP" -maxdepth 1 -type f -iname 'tmp*' 2> /dev/null)
   case $running in
     *Setup.exe*) kill -KILL "$PROG_PID" ;;
     *) fail "the started process is not Setup.exe: [$running]"; return 1 ;;
@@ -164,8 +166,8 @@ scenario_killed_copy() {
   fi
   check_no_records "after the killed copy"
   check_no_shortcuts "after the killed copy"
-  # The package reader's temporary copy of the directory is deleted on close, which the system does for
-  # a killed process too.
+  # It is deleted on close, which the system does for a killed process too.
+  [ -n "$reader_file" ] || fail "no temporary file of the package reader during the copy"
   local left
   left=$(find "$USER_TEMP" -maxdepth 1 -type f -iname 'tmp*' 2> /dev/null | sed "s|$WINEPREFIX/||")
   [ -z "$left" ] || fail "temporary files left by the killed run: $left"
