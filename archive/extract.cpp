@@ -107,6 +107,9 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     extracted = WriteBlocks(file, input, output);
     SetFileStamp(file, RecordTime(record));
     CloseFile(file);
+    // A file cut short is removed: left in place (with the entry's time stamp) it would look installed,
+    // and a repair would keep it for good if it lies in a protected folder.
+    if (!extracted) DeleteOneFile(path);
   }
   FreeBlock(output);
   FreeBlock(input);

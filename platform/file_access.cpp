@@ -165,3 +165,4 @@ bool SetFileStamp(FileHandle handle, uint64_t filetime) {
 }
 
 bool CreateOneFolder(const char* path) { return SystemCreateFolder(path); }
+bool DeleteOneFile(const char* path) { return SystemDeleteFile(path); }

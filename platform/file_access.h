@@ -34,6 +34,8 @@ void ShowMessage(const char* text);
 bool SetFileStamp(FileHandle handle, uint64_t filetime);
 // Creates one folder (its parent must exist); true when it was created.
 bool CreateOneFolder(const char* path);
+// Deletes one file; failures are quiet (clean-up never reports).
+bool DeleteOneFile(const char* path);
 
 // Fixed texts of the layer.
 extern const char kOpenFailedText[];

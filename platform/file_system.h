@@ -32,3 +32,4 @@ void SystemSleep(uint32_t milliseconds);
 void SystemShowMessage(const char* text);
 bool SystemSetFileStamp(FileHandle handle, uint64_t filetime);
 bool SystemCreateFolder(const char* path);
+bool SystemDeleteFile(const char* path);

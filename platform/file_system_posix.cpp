@@ -181,6 +181,8 @@ bool SystemSetFileStamp(FileHandle handle, uint64_t filetime) {
   return futimens(ToDescriptor(handle), times) == 0;
 }
 
+bool SystemDeleteFile(const char* path) { return unlink(ToPosix(path).c_str()) == 0; }
+
 bool SystemCreateFolder(const char* path) {
   std::string p = ToPosix(path);
   return !p.empty() && mkdir(p.c_str(), 0755) == 0;

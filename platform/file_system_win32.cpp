@@ -98,3 +98,4 @@ bool SystemSetFileStamp(FileHandle handle, uint64_t filetime) {
 }
 
 bool SystemCreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
+bool SystemDeleteFile(const char* path) { return DeleteFileA(path) != FALSE; }

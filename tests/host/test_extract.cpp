@@ -93,6 +93,7 @@ TEST(Extract, DamagedBlocksFailTheEntry) {
     PokeU32(archive, block + (c.field == 99 ? 16 + 4 : c.field), c.value);
     EXPECT_FALSE(ExtractIndex(archive, 0, dir)) << c.what;
     EXPECT_EQ(Host().messages, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_FALSE(PathExists(dir / "a.bin")) << c.what << ": a damaged entry leaves no file that looks installed";
   }
 }
 

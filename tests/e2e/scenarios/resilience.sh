@@ -48,8 +48,8 @@ lay_out_installation() {
 file_sums() { (cd "$1" && find . -type f -print0 | xargs -0 -r md5sum | sort -k2); }
 
 # check_copy_stopped DIR WHAT: the copy into DIR stopped at one entry: every entry before it (directory
-# order) equals the package, it is shorter than in the package, and no entry after it exists. STOPPED_AT
-# is that entry.
+# order) equals the package, the entry itself is gone (a file cut short is removed, so that it never looks
+# installed), and no entry after it exists. STOPPED_AT is that entry.
 check_copy_stopped() {
   local dir=$1 what=$2 ref i name path
   ref=$(reference_tree)
@@ -60,10 +60,8 @@ check_copy_stopped() {
     if [ -z "$STOPPED_AT" ]; then
       cmp -s "$ref/$path" "$dir/$path" && continue
       STOPPED_AT=$name
-      if [ ! -f "$dir/$path" ]; then
-        fail "$what: $name, the first entry that differs from the package, is missing"
-      elif [ "$(stat -c %s "$dir/$path")" -ge "$(stat -c %s "$ref/$path")" ]; then
-        fail "$what: $name differs from the package but is not cut short"
+      if [ -e "$dir/$path" ]; then
+        fail "$what: $name, the entry the copy stopped at, was left behind ($(stat -c %s "$dir/$path") of $(stat -c %s "$ref/$path") bytes)"
       fi
     elif [ -e "$dir/$path" ]; then
       fail "$what: $name, after $STOPPED_AT in directory order, exists"
@@ -110,16 +108,13 @@ scenario_disk_full() {
   expect_exit 0
   check_copy_stopped "$INSTALL_DIR" "after the full disk"
   echo "the copy stopped at $STOPPED_AT ($(df -k --output=avail "$disk" | tail -n 1 | tr -d ' ') KiB left)" >> "$LOG"
-  if is_protected "$STOPPED_AT"; then
-    fail "the cut-short entry $STOPPED_AT lies in a protected folder, so no repair would ever replace it"
-  fi
   check_no_shortcuts "after the full disk"
   check_eq "uninstall entry after the full disk" missing "$(reg_dump "$REG_UNINSTALL")"
   check_eq "Last Installed (HKLM) after the full disk" "" "$(reg_value "$REG_MAKER_LM" "Last Installed")"
   check_eq "current user's key after the full disk" missing "$(reg_dump "$REG_MAKER_CU")"
   check_eq "Location after the full disk" "REG_SZ	$INSTALL_DIR_WIN" "$(reg_value "$REG_MAKER_LM" Location)"
 
-  # The package does not fit into the drive at all ($need KiB), so deleting the cut-short files would not
+  # The package does not fit into the drive at all ($need KiB), so deleting files would not
   # make room: the user frees space elsewhere on the drive, which a larger tmpfs stands for (remounting
   # keeps the files that are there).
   mount -o remount,size=64m "$disk" || { fail "cannot enlarge the tmpfs"; return 1; }
