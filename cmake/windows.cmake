@@ -19,7 +19,9 @@ set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -f
     -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fno-ident -Wall -Wextra)
 set(PROGRAM_LINK -static -static-libgcc -static-libstdc++ -mwindows -s -Wl,--gc-sections
     -Wl,--no-insert-timestamp -Wl,--build-id=none)
-set(EXE_LINK ${PROGRAM_LINK} -Wl,--disable-dynamicbase -Wl,--disable-reloc-section)
+# The programs run elevated from folders anyone can write to: they keep address-space randomisation and
+# data-execution prevention (their relocation section costs about 2.5 KB).
+set(EXE_LINK ${PROGRAM_LINK} -Wl,--dynamicbase -Wl,--nxcompat)
 # The setup programs start at ProgramStart (app/program_start.cpp) without the C runtime's start-up code.
 set(SETUP_LINK -nostartfiles -Wl,-e,_ProgramStart)
 set(SYSTEM_LIBS comctl32 ole32 oleaut32 uuid shlwapi shell32 advapi32 gdi32 user32 kernel32)

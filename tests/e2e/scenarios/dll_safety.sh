@@ -164,7 +164,9 @@ scenario_uninstall_relaunch() {
   page uninstall-question-switch || return 1
   check_true "the program started with x /FZVLQDVE y is not the one asking" kill -0 "$PROG_PID"
   temp_folders > "$SCEN_DIR/folders-2"
-  check_true "a start with /FZVLQDVE made a folder" cmp -s "$SCEN_DIR/folders-1" "$SCEN_DIR/folders-2"
+  # No new folder. (The first copy's own folder may be gone by now: the copy schedules its removal for the
+  # next start of Windows, which a restart of the prefix's wineserver carries out.)
+  check_eq "folders made by a start with /FZVLQDVE" "" "$(comm -13 "$SCEN_DIR/folders-1" "$SCEN_DIR/folders-2")"
   press $ID_BACK
   expect_exit 0
 
