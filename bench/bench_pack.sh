@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The packer against zip -9 on the same sample game folder, both measured in this run: wall time (best of
-# N runs) and output size. zpack compresses on every core at level 12; zip -9 uses one core.
+# N runs) and output size. zpack compresses on every core; zip -9 uses one core.
 #   bench/bench_pack.sh [RUNS]     (BUILD_DIR overrides build/host)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,19 +15,7 @@ trap 'rm -rf "$work"' EXIT
 files=$(find "$work/game" -type f | wc -l)
 input=$(find "$work/game" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
 
-best_of() {  # best_of N COMMAND...: the best wall time in seconds of N runs
-  local n=$1 best=
-  shift
-  for _ in $(seq "$n"); do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  printf '%.3f' "$best"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 zpack_s=$(best_of "$runs" "$build/zpack" build "$work/game" -o "$work/package.bin" --digest "$work/package.md5")
 zip_s=$(best_of "$runs" sh -c "rm -f '$work/game.zip' && cd '$work/game' && zip -9 -r -q -X '$work/game.zip' .")

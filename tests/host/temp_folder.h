@@ -1,5 +1,6 @@
 // A private temporary folder for one test, removed with everything in it at the end.
 #pragma once
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,4 +49,14 @@ inline void WriteAll(const std::string& path, const std::string& bytes) {
 inline bool PathExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+// Entries of a folder other than "." and "..".
+inline int CountEntries(const std::string& path) {
+  int entries = 0;
+  if (DIR* d = opendir(path.c_str())) {
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return entries;
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include "platform/file_access.h"
@@ -159,10 +158,6 @@ TEST(FileAccess, TemporaryFileLeavesNothingBehind) {
   EXPECT_TRUE(ReadFromFile(h, back, 9));
   CloseFile(h);
   unsetenv("TMPDIR");
-  DIR* d = opendir(dir.path().c_str());
-  int entries = 0;
-  while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
-  closedir(d);
-  EXPECT_EQ(entries, 0);
+  EXPECT_EQ(CountEntries(dir.path()), 0);
 }
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <dirent.h>
 
 #include "archive/package_reader.h"
 #include "package_fixture.h"
@@ -127,11 +126,7 @@ TEST(PackageReader, NoTemporaryFileRemainsAfterClose) {
   ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
   ClosePackage();
   unsetenv("TMPDIR");
-  DIR* d = opendir(dir.path().c_str());
-  int entries = 0;
-  while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
-  closedir(d);
-  EXPECT_EQ(entries, 0);
+  EXPECT_EQ(CountEntries(dir.path()), 0);
   EXPECT_EQ(gPackage.directory, nullptr);
   EXPECT_EQ(gPackage.archive, nullptr);
 }
