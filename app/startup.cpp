@@ -99,27 +99,16 @@ void AskFullSetupQuestion(const char* directXSentence) {
   PostStartMessage();
 }
 
-void AskUninstallQuestion() {
-  // An empty record names no folder: nothing could be removed safely, so the game counts as not installed.
+// The uninstaller and the add-on work on the recorded folder, so they ask only when one is recorded; an
+// empty record names no folder, so the game counts as not installed (nothing could be removed or added
+// safely).
+void AskRecordedInstallQuestion(UiText question) {
   if (!ReadInstallLocation() || !gInstallFolder[0]) {
     MessageBoxA(gBackgroundWindow, Text(NotInstalled), gCaption, MB_ICONERROR);
     DestroyWindow(gBackgroundWindow);
     return;
   }
-  SetPageDescription(true, true, true, NoLabel, YesLabel, CancelLabel, ProductName, UninstallQuestion, IDC_NEXT,
-                     IDB_PAGE_PICTURE);
-  if (ShowMessagePage() == IDC_NEXT) PostStartMessage();
-  else DestroyWindow(gBackgroundWindow);
-}
-
-// The add-on goes into the recorded folder, so it asks only when the game is installed there.
-void AskAddOnQuestion() {
-  if (!ReadInstallLocation() || !gInstallFolder[0]) {
-    MessageBoxA(gBackgroundWindow, Text(NotInstalled), gCaption, MB_ICONERROR);
-    DestroyWindow(gBackgroundWindow);
-    return;
-  }
-  SetPageDescription(true, true, true, NoLabel, YesLabel, CancelLabel, ProductName, InstallQuestion, IDC_NEXT,
+  SetPageDescription(true, true, true, NoLabel, YesLabel, CancelLabel, ProductName, question, IDC_NEXT,
                      IDB_PAGE_PICTURE);
   if (ShowMessagePage() == IDC_NEXT) PostStartMessage();
   else DestroyWindow(gBackgroundWindow);
@@ -170,10 +159,10 @@ void AskOpeningQuestion(const char* directXSentence) {
       AskFullSetupQuestion(directXSentence);
       break;
     case Uninstaller:
-      AskUninstallQuestion();
+      AskRecordedInstallQuestion(UninstallQuestion);
       break;
     case AddOnSetup:
-      AskAddOnQuestion();
+      AskRecordedInstallQuestion(InstallQuestion);
       break;
   }
 }
