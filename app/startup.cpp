@@ -2,11 +2,14 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
+
 #include "app/setup_kind.h"
 #include "engine/install_state.h"
 #include "engine/registry_records.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
+#include "platform/link_guard.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
 #include "resources/ids.h"
@@ -27,46 +30,78 @@ bool ContainsText(const char* text, const char* part) {
   return false;
 }
 
-const char* FileNamePart(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+// The relaunch works in wide characters, so that a user whose temporary folder is named outside the
+// ANSI code page can uninstall too.
+const wchar_t* FileNamePart(const wchar_t* path) {
+  const wchar_t* name = path;
+  for (const wchar_t* p = path; *p; ++p)
+    if (*p == L'\\' || *p == L'/' || *p == L':') name = p + 1;
   return name;
 }
 
+// Appends text to a path buffer of kWidePathSize; false, with the path unchanged, when it does not fit.
+bool Append(wchar_t* path, const wchar_t* text) {
+  size_t a = wcslen(path), b = wcslen(text);
+  if (a + b >= kWidePathSize) return false;
+  wmemcpy(path + a, text, b + 1);
+  return true;
+}
+
 // Creates a folder that did not exist before below the temporary folder; an existing one is never reused.
-bool CreateFreshFolder(const char* temporary, char* folder) {
+bool CreateFreshFolder(const wchar_t* temporary, wchar_t* folder) {
   DWORD number = GetCurrentProcessId();
   for (int attempt = 0; attempt < 1000; ++attempt, ++number) {
-    if (!FormatText(folder, kPathSize, "%sZarloUninstall%u", temporary, unsigned(number))) return false;
-    if (CreateDirectoryA(folder, nullptr)) return true;
+    wchar_t name[32];
+    wsprintfW(name, L"ZarloUninstall%u", unsigned(number));
+    wcscpy(folder, temporary);
+    if (!Append(folder, name)) return false;
+    if (CreateDirectoryW(folder, nullptr)) return true;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
   }
   return false;
 }
 
+// The file access layer's words for a file that could not be made, with its wide name.
+void ShowRelaunchFailure(const wchar_t* name) {
+  wchar_t text[kMessageSize];
+  wchar_t caption[64];
+  WidenPath(kCreateFailedText, text);
+  size_t length = wcslen(text);
+  length += MultiByteToWideChar(CP_ACP, 0, kFileIsCalledText, -1, text + length, int(kMessageSize - length)) - 1;
+  lstrcpynW(text + length, name, int(kMessageSize - length));
+  MultiByteToWideChar(CP_ACP, 0, gCaption, -1, caption, 64);
+  MessageBoxW(nullptr, text, caption, MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+// The program's path and the temporary folder (with its final backslash); false when either cannot be had.
+bool ProgramAndTemporaryFolder(wchar_t* program, wchar_t* temporary) {
+  const DWORD programLength = GetModuleFileNameW(nullptr, program, kWidePathSize);
+  const DWORD temporaryLength = GetTempPathW(kWidePathSize, temporary);
+  return programLength > 0 && programLength < kWidePathSize && temporaryLength > 0 &&
+         temporaryLength < kWidePathSize;
+}
+
 // The relaunched copy cannot delete itself while it runs: the system removes it and its folder when
 // Windows next starts. Only a copy that the uninstaller made itself (Temp\ZarloUninstall<n>\) qualifies.
 void ScheduleRemovalOfOwnCopy() {
-  char program[kPathSize], temporary[kPathSize], folder[kPathSize];
-  const DWORD programLength = GetModuleFileNameA(nullptr, program, sizeof program);
-  const DWORD temporaryLength = GetTempPathA(sizeof temporary, temporary);
-  if (programLength == 0 || programLength >= sizeof program || temporaryLength == 0 ||
-      temporaryLength >= sizeof temporary)
-    return;
-  CopyText(folder, sizeof folder, program);
-  char* name = const_cast<char*>(FileNamePart(folder));
+  wchar_t program[kWidePathSize], temporary[kWidePathSize], folder[kWidePathSize];
+  if (!ProgramAndTemporaryFolder(program, temporary)) return;
+  wcscpy(folder, program);
+  wchar_t* name = const_cast<wchar_t*>(FileNamePart(folder));
   if (name == folder) return;
   name[-1] = 0;  // folder now names the program's folder
-  const char* folderName = FileNamePart(folder);
-  char parent[kPathSize];
-  CopyText(parent, sizeof parent, folder);
-  parent[folderName - folder] = 0;  // the folder above, with its backslash
-  char prefix[sizeof "ZarloUninstall"];
-  CopyText(prefix, sizeof prefix, folderName);
-  if (CompareNoCase(parent, temporary) != 0 || CompareNoCase(prefix, "ZarloUninstall") != 0) return;
-  MoveFileExA(program, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  MoveFileExA(folder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  const wchar_t* folderName = FileNamePart(folder);
+  const size_t parentLength = size_t(folderName - folder);
+  const wchar_t kPrefix[] = L"ZarloUninstall";
+  const size_t prefixLength = wcslen(kPrefix);
+  if (parentLength != wcslen(temporary) || CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, folder,
+                                                          int(parentLength), temporary, int(parentLength)) != CSTR_EQUAL)
+    return;
+  if (wcslen(folderName) < prefixLength || CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, folderName,
+                                                          int(prefixLength), kPrefix, int(prefixLength)) != CSTR_EQUAL)
+    return;
+  MoveFileExW(program, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  MoveFileExW(folder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 void PostStartMessage() { PostMessageA(gBackgroundWindow, kStartMessage, 0, 0); }
@@ -123,16 +158,34 @@ bool RelaunchFromTemporaryFolder(const char* commandLine) {
     ScheduleRemovalOfOwnCopy();
     return false;
   }
-  char program[kPathSize], temporary[kPathSize], folder[kPathSize], copy[kPathSize];
-  const DWORD programLength = GetModuleFileNameA(nullptr, program, sizeof program);
-  const DWORD temporaryLength = GetTempPathA(sizeof temporary, temporary);
-  if (programLength == 0 || programLength >= sizeof program || temporaryLength == 0 ||
-      temporaryLength >= sizeof temporary)
+  wchar_t program[kWidePathSize], temporary[kWidePathSize], folder[kWidePathSize], copy[kWidePathSize];
+  // Each failure is said, so the uninstaller never ends without a word.
+  if (!ProgramAndTemporaryFolder(program, temporary)) {
+    ShowRelaunchFailure(temporary);
     return true;
-  if (!CreateFreshFolder(temporary, folder)) return true;
-  if (!FormatText(copy, sizeof copy, "%s\\%s", folder, FileNamePart(program))) return true;
-  CopyFileA(program, copy, FALSE);
-  ShellExecuteA(nullptr, "open", copy, kRelaunchSwitch, folder, SW_SHOWNORMAL);
+  }
+  if (!CreateFreshFolder(temporary, folder)) {
+    ShowRelaunchFailure(folder[0] ? folder : temporary);
+    return true;
+  }
+  wcscpy(copy, folder);
+  if (!Append(copy, L"\\") || !Append(copy, FileNamePart(program))) {
+    RemoveDirectoryW(folder);
+    ShowRelaunchFailure(folder);
+    return true;
+  }
+  if (!CopyFileW(program, copy, FALSE)) {
+    RemoveDirectoryW(folder);
+    ShowRelaunchFailure(copy);
+    return true;
+  }
+  wchar_t parameters[sizeof kRelaunchSwitch];
+  WidenPath(kRelaunchSwitch, parameters);
+  if (reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", copy, parameters, folder, SW_SHOWNORMAL)) <= 32) {
+    DeleteFileW(copy);
+    RemoveDirectoryW(folder);
+    ShowRelaunchFailure(copy);
+  }
   return true;
 }
 

@@ -87,6 +87,11 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     ShowMessage(kNameTooLongText);
     return false;
   }
+  // A link anywhere below the destination would carry the write, or the folders made for it, outside.
+  if (!PathAvoidsLinks(path, TextLength(destination))) {
+    ShowNamedMessage(kCreateFailedText, path);
+    return false;
+  }
 
   unsigned char* input = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
   unsigned char* output = input ? static_cast<unsigned char*>(AllocateBlock(kBlockSize, true)) : nullptr;

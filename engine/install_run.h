@@ -1,9 +1,12 @@
 // The install run: checks the package against its digest and extracts every entry into the
 // installation folder while the progress display advances.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // True when every entry of the package is on disk.
 bool RunInstall();
+// Characters of the longest name this program puts or reaches below the installation folder.
+size_t LongestInstalledName();
 // Digest check and extraction loop over the BINARY resources with these ids.
 bool CopyPackage(int packageId, int digestId);

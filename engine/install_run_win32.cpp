@@ -4,9 +4,12 @@
 
 #include "archive/extract.h"
 #include "archive/md5.h"
+#include "archive/package_shape.h"
 #include "archive/package_reader.h"
+#include "app/setup_kind.h"
 #include "engine/install_run.h"
 #include "engine/install_state.h"
+#include "engine/uninstall_run.h"
 #include "engine/progress.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
@@ -33,11 +36,14 @@ bool CopyCurrentEntry() {
 bool CopyPackage(int packageId, int digestId) {
   uint32_t size = 0;
   const void* package = FindBinaryResource(packageId, &size);
-  if (!VerifyPackageDigest(package, size, digestId)) {
+  // Refused before a single file is written: a package that is not the one built, or one whose reader
+  // would run past its end.
+  if (!VerifyPackageDigest(package, size, digestId) || !CheckPackageShape(package, size, nullptr)) {
     MessageBoxA(gBackgroundWindow, Text(PackageCorrupt), gCaption, MB_ICONERROR);
     return false;
   }
-  // A package that does not open has shown its message; the copy then stops at once.
+  // A package that does not open has shown its message (a temporary file that cannot be made); the copy
+  // then stops at once.
   bool copied = OpenPackage(package, size);
   gProgress.bytesDone += sizeof(ArchiveHeader);
   if (copied && gPackage.header.version == kArchiveVersionSingle) {
@@ -49,6 +55,15 @@ bool CopyPackage(int packageId, int digestId) {
   }
   ClosePackage();
   return copied;
+}
+
+size_t LongestInstalledName() {
+  // The uninstaller carries no package: what it must reach below the folder is the install manifest.
+  if (kSetupKind == Uninstaller) return TextLength(kManifestName + 1);
+  uint32_t size = 0;
+  const void* package = FindBinaryResource(kPackageResource, &size);
+  PackageShape shape;
+  return CheckPackageShape(package, size, &shape) ? shape.longestName : kEntryNameSize - 1;
 }
 
 bool RunInstall() {

@@ -11,3 +11,9 @@ extern int gDesktopIcons;       // 1: the game also gets a desktop icon (default
 extern int gRepairFlag;         // 1 after "Repair" with a recorded folder
 
 constexpr const char kMakerGroupFolder[] = "Vantrel\\Zarlo";
+
+// A folder that can hold the game: an absolute drive ("D:\...") or network ("\\server\share\...")
+// path below a drive's or share's root that ends with its backslash, has no empty, "." or ".." part, and leaves room below it for a name
+// of longestName characters. Anything else would put the game's names, or the removal of them, where the
+// record does not say.
+bool IsUsableInstallFolder(const char* folder, size_t longestName);

@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 
 #include "app/setup_kind.h"
+#include "engine/install_run.h"
 #include "engine/install_state.h"
 #include "platform/text.h"
 
@@ -52,10 +53,14 @@ bool ReadInstallLocation() {
   else if (value[sizeof value - 1] != 0) return false;
   size_t length = TextLength(value);
   if (length == 0) return true;  // recorded, but without a folder: the callers decide
-  // The folder needs room for its trailing backslash and the terminator.
-  if (length + 2 > sizeof gInstallFolder) return false;
-  CopyText(gInstallFolder, sizeof gInstallFolder, value);
-  AppendText(gInstallFolder, sizeof gInstallFolder, "\\");
+  if (value[length - 1] == '\\') value[length - 1] = 0;  // held without its backslash, but tolerated
+  // A folder that is not absolute, or leaves no room for the game's names, counts as no installation.
+  if (!CopyText(gInstallFolder, sizeof gInstallFolder, value) ||
+      !AppendText(gInstallFolder, sizeof gInstallFolder, "\\") ||
+      !IsUsableInstallFolder(gInstallFolder, LongestInstalledName())) {
+    gInstallFolder[0] = 0;
+    return false;
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/install_state.h"
 #include "engine/uninstall_run.h"
 #include "platform/file_access.h"
+#include "platform/link_guard.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 #include "wizard/pages.h"
@@ -93,8 +94,15 @@ bool SaveLink(const char* folder, const char* target, const char* linkName, cons
   return *lastCallWorked;
 }
 
-// Passes every folder of the programs scope to RemoveDirectoryA.
-void RemoveOneFolder(const char* folder, void*) { RemoveDirectoryA(folder); }
+// Removes one empty folder of a chain; a folder that is a link stays (removing it under Wine would
+// remove the folder it points to).
+void RemoveOneFolder(const char* folder, void*) {
+  wchar_t path[kWidePathSize];
+  if (!WidenPath(folder, path)) return;
+  size_t parent = wcslen(path);
+  while (parent && path[parent - 1] != L'\\') --parent;
+  if (parent) DeleteReachedItem(path, parent);
+}
 }  // namespace
 
 bool CreateShortcut(const char* target, const char* linkName, const char* description, bool desktop,

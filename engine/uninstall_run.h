@@ -4,6 +4,9 @@
 #include <cstdint>
 
 bool RunUninstall();
+// The install manifest below the installation folder (whose backslash this doubles, as the file system
+// allows); letter case does not matter on the file system.
+constexpr char kManifestName[] = "\\uninstall\\manifest.txt";
 // Deletes a folder with all its files and subfolders; folders whose names begin with a dot stay.
 void RemoveFolderTree(const char* path);
 

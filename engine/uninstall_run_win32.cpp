@@ -9,25 +9,29 @@
 #include "engine/shortcuts.h"
 #include "platform/file_access.h"
 #include "platform/general.h"
+#include "platform/link_guard.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 #include "wizard/pages.h"
 
 namespace {
-const char kManifestName[] = "\\uninstall\\manifest.txt";
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // Deletes one installed file, then tries each folder above it inside the installation folder, deepest
-// first, so a folder goes as soon as its last file is gone.
+// first, so a folder goes as soon as its last file is gone. Nothing is deleted through a link.
 void RemoveInstalledFile(const char* name, void*) {
-  char path[kPathSize];
-  if (!CopyText(path, sizeof path, gInstallFolder) || !AppendText(path, sizeof path, name)) return;
-  DeleteFileA(path);
-  size_t folderLength = TextLength(gInstallFolder);
+  char joined[kPathSize];
+  wchar_t path[kWidePathSize];
+  if (!CopyText(joined, sizeof joined, gInstallFolder) || !AppendText(joined, sizeof joined, name) ||
+      !WidenPath(joined, path))
+    return;
+  const size_t trusted = WideLength(gInstallFolder, TextLength(gInstallFolder));
+  DeleteReachedItem(path, trusted);
   // The name's first character is never looked at, so the installation folder itself is not tried here.
-  for (size_t i = TextLength(path); i-- > folderLength + 1;) {
-    if (path[i] != '\\') continue;
+  for (size_t i = wcslen(path); i-- > trusted + 1;) {
+    if (!IsSeparator(path[i])) continue;
     path[i] = 0;
-    RemoveDirectoryA(path);
+    DeleteReachedItem(path, trusted);
   }
 }
 
@@ -51,14 +55,6 @@ bool RemoveManifestFiles() {
   return true;
 }
 
-// An installation folder names an absolute folder: a drive path or a network path.
-bool IsAbsoluteFolder(const char* folder) {
-  bool drive = ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z')) &&
-               folder[1] == ':' && folder[2] == '\\';
-  bool network = folder[0] == '\\' && folder[1] == '\\' && folder[2];
-  return drive || network;
-}
-
 void OfferOrphanedFiles() {
   char folder[kPathSize];
   CopyText(folder, sizeof folder, gInstallFolder);
@@ -70,60 +66,93 @@ void OfferOrphanedFiles() {
   ShowOrphanedPage();
 }
 
-void RemoveApplicationData() {
-  char appData[kPathSize];
-  // Without the shell's folder the bare "\Vantrel\Zarlo" would name a folder at the drive's root.
-  if (!GetSpecialFolderPath(CSIDL_APPDATA, appData)) return;
-  char maker[kPathSize];
-  char game[kPathSize];
-  if (!CopyText(maker, sizeof maker, appData) || !AppendText(maker, sizeof maker, "\\Vantrel")) return;
-  if (!CopyText(game, sizeof game, maker) || !AppendText(game, sizeof game, "\\Zarlo")) return;
-  RemoveFolderTree(game);
-  RemoveDirectoryA(maker);
-}
-
-// Removes the contents of folder (a path without a final backslash) and then the folder itself.
-void RemoveTree(char* folder) {
-  size_t length = TextLength(folder);
-  char pattern[kPathSize];
-  if (!FormatText(pattern, sizeof pattern, "%s\\*.*", folder)) return;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern, &found);
+// Removes what folder (a path without a final backslash, reached directly from its first `trusted`
+// characters) holds, and then the folder. Links are deleted as links or left; they are never entered,
+// so a link loop ends at once and nothing outside the tree is reached.
+void RemoveTree(wchar_t* folder, size_t trusted) {
+  const size_t length = wcslen(folder);
+  if (length + 3 > kWidePathSize) return;
+  folder[length] = L'\\';
+  folder[length + 1] = L'*';
+  folder[length + 2] = 0;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(folder, &found);
+  folder[length] = 0;
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      // The buffer is shared by the whole descent: each entry is appended and cut off again.
-      if (!AppendText(folder, kPathSize, "\\") || !AppendText(folder, kPathSize, found.cFileName)) {
-        folder[length] = 0;
-        continue;  // a path that does not fit would name another file
-      }
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(folder);
-      else if (found.cFileName[0] != '.') RemoveTree(folder);
+      const wchar_t* name = found.cFileName;
+      const size_t nameLength = wcslen(name);
+      // The buffer is shared by the whole descent: each entry is appended and cut off again. A path that
+      // does not fit would name another file.
+      if (length + 1 + nameLength >= kWidePathSize) continue;
+      folder[length] = L'\\';
+      for (size_t i = 0; i <= nameLength; ++i) folder[length + 1 + i] = name[i];
+      const bool isFolder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+      const bool isLink = found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+      // Folders whose names begin with a dot (".", ".." and any other) are left alone.
+      if (!isFolder) DeleteReachedItem(folder, trusted);
+      else if (name[0] == L'.') {
+      } else if (isLink) DeleteReachedItem(folder, trusted);
+      else if (IsReachedDirectly(folder, trusted)) RemoveTree(folder, trusted);
       folder[length] = 0;
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(folder);
+  DeleteReachedItem(folder, trusted);
+}
+
+// The tree at folder, when folder is a real folder reached directly from its first `trusted` characters.
+void RemoveTreeBelow(wchar_t* folder, size_t trusted) {
+  DWORD attributes = GetFileAttributesW(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !IsReachedDirectly(folder, trusted))
+    return;
+  RemoveTree(folder, trusted);
+}
+
+void RemoveApplicationData() {
+  wchar_t folder[kWidePathSize];
+  // Without the shell's folder the bare "\Vantrel\Zarlo" would name a folder at the drive's root.
+  if (!GetSpecialFolderPathW(CSIDL_APPDATA, folder)) return;
+  const size_t trusted = wcslen(folder);
+  const wchar_t kMaker[] = L"\\Vantrel";
+  const wchar_t kGame[] = L"\\Zarlo";
+  const size_t makerLength = trusted + wcslen(kMaker);
+  if (makerLength + wcslen(kGame) >= kWidePathSize) return;
+  wcscpy(folder + trusted, kMaker);
+  wcscpy(folder + makerLength, kGame);
+  // Neither the maker's folder nor the game's may be a link: both lie below the user's own folder.
+  RemoveTreeBelow(folder, trusted);
+  folder[makerLength] = 0;
+  DeleteReachedItem(folder, trusted);
 }
 }  // namespace
 
 void RemoveFolderTree(const char* path) {
-  char folder[kPathSize];
-  if (!CopyText(folder, sizeof folder, path)) return;
-  size_t length = TextLength(folder);
-  if (length && folder[length - 1] == '\\') folder[--length] = 0;
-  // Never a whole drive ("D:", or "" and "\" for the current one).
-  if (length == 0 || (length == 2 && folder[1] == ':')) return;
-  if (!FolderExists(folder)) return;
-  RemoveTree(folder);
+  wchar_t folder[kWidePathSize];
+  if (!WidenPath(path, folder)) return;
+  size_t length = wcslen(folder);
+  if (length && folder[length - 1] == L'\\') folder[--length] = 0;
+  // Never a whole drive ("D:", or "" and "\" for the current one), never a relative name.
+  if (length == 0 || (length == 2 && folder[1] == L':')) return;
+  // The folder itself must not be a link, so its parent is what is trusted.
+  size_t parent = length;
+  while (parent && !IsSeparator(folder[parent - 1])) --parent;
+  if (parent == 0) return;
+  RemoveTreeBelow(folder, parent);
 }
 
 bool RunUninstall() {
   // An installation folder that is empty or relative would make every name of the manifest relative to
   // the current folder or the current drive: there is nothing of the game to remove then.
-  if (!IsAbsoluteFolder(gInstallFolder)) return false;
+  if (!IsUsableInstallFolder(gInstallFolder, TextLength(kManifestName + 1))) return false;
   bool processed = RemoveManifestFiles();
-  RemoveFolderChain(gInstallFolder, "");
-  OfferOrphanedFiles();
+  // Only the game's own records show the folder is the game's: without a manifest nothing in or above
+  // it is touched, and no forced removal is offered.
+  if (processed) {
+    RemoveFolderChain(gInstallFolder, "");
+    OfferOrphanedFiles();
+  }
   RemoveApplicationData();
   return processed;
 }

@@ -11,6 +11,7 @@ char gCaption[64] = "Zarlo Setup v1.0";
 
 const char kOpenFailedText[] = "Could not open/read from a file that was asked for.";
 const char kCreateFailedText[] = "Could not create a file that was asked for.";
+const char kFileIsCalledText[] = "\n\nThe file is called ";
 
 namespace {
 // The one memory file of the layer.
@@ -33,12 +34,12 @@ FileHandle OpenWaitingOutLocks(const char* name, OpenMode mode) {
     SystemSleep(500);
   }
 }
+}  // namespace
 
 void ShowNamedMessage(const char* text, const char* name) {
-  FormatText(gMessageBuffer, sizeof gMessageBuffer, "%s\n\nThe file is called %s", text, name);
+  FormatText(gMessageBuffer, sizeof gMessageBuffer, "%s%s%s", text, kFileIsCalledText, name);
   ShowMessage(gMessageBuffer);
 }
-}  // namespace
 
 void ShowMessage(const char* text) { SystemShowMessage(text); }
 
@@ -166,3 +167,4 @@ bool SetFileStamp(FileHandle handle, uint64_t filetime) {
 
 bool CreateOneFolder(const char* path) { return SystemCreateFolder(path); }
 bool DeleteOneFile(const char* path) { return SystemDeleteFile(path); }
+bool PathAvoidsLinks(const char* path, size_t trusted) { return SystemAvoidsLinks(path, trusted); }

@@ -3,6 +3,7 @@
 // returns its failure value; callers only pass the failure on. One memory file (the package archive held
 // in the program's resources) is served through the same handle operations under a reserved handle.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 using FileHandle = void*;  // the system's file handle; null means no file
@@ -36,7 +37,14 @@ bool SetFileStamp(FileHandle handle, uint64_t filetime);
 bool CreateOneFolder(const char* path);
 // Deletes one file; failures are quiet (clean-up never reports).
 bool DeleteOneFile(const char* path);
+// True when nothing between the folder named by path's first `trusted` characters and path (or its
+// deepest part that exists) is a link: a write there stays inside that folder.
+bool PathAvoidsLinks(const char* path, size_t trusted);
+// Shows text with the name of the file it concerns, in the shared message buffer.
+void ShowNamedMessage(const char* text, const char* name);
 
 // Fixed texts of the layer.
 extern const char kOpenFailedText[];
 extern const char kCreateFailedText[];
+// What follows a message's text before the name of the file it concerns.
+extern const char kFileIsCalledText[];

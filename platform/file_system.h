@@ -2,6 +2,7 @@
 // ships (CreateFileA and friends with the exact parameters); file_system_posix.cpp serves the host build
 // of the portable core and its tests. The layer above adds the waits, the fallbacks and the messages.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "platform/file_access.h"
 
@@ -33,3 +34,6 @@ void SystemShowMessage(const char* text);
 bool SystemSetFileStamp(FileHandle handle, uint64_t filetime);
 bool SystemCreateFolder(const char* path);
 bool SystemDeleteFile(const char* path);
+// True when the deepest existing part of path is reached from its first `trusted` characters (a folder)
+// without passing through a link of any kind.
+bool SystemAvoidsLinks(const char* path, size_t trusted);

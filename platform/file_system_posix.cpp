@@ -187,3 +187,17 @@ bool SystemCreateFolder(const char* path) {
   std::string p = ToPosix(path);
   return !p.empty() && mkdir(p.c_str(), 0755) == 0;
 }
+
+bool SystemAvoidsLinks(const char* path, size_t trusted) {
+  std::string p = ToPosix(path);
+  if (trusted > p.size()) return false;
+  // Every part below the trusted folder that exists must be itself, not a symbolic link.
+  for (size_t i = trusted; i <= p.size(); ++i) {
+    if (i < p.size() && p[i] != '/') continue;
+    if (i == trusted || p[i - 1] == '/') continue;
+    struct stat st;
+    if (lstat(p.substr(0, i).c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (S_ISLNK(st.st_mode)) return false;
+  }
+  return true;
+}

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/file_system.h"
+#include "platform/link_guard.h"
 #include "platform/windows_state.h"
 
 HINSTANCE gInstance;
@@ -99,3 +100,8 @@ bool SystemSetFileStamp(FileHandle handle, uint64_t filetime) {
 
 bool SystemCreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
 bool SystemDeleteFile(const char* path) { return DeleteFileA(path) != FALSE; }
+
+bool SystemAvoidsLinks(const char* path, size_t trusted) {
+  wchar_t wide[kWidePathSize];
+  return WidenPath(path, wide) && IsReachedDirectly(wide, WideLength(path, trusted));
+}

@@ -11,3 +11,5 @@ HMODULE LoadSystemLibrary(const char* name);
 // The path of a shell special folder (CSIDL value) into a buffer of kPathSize; false, and an empty path,
 // when the shell cannot name it.
 bool GetSpecialFolderPath(int csidl, char* path);
+// The same as a wide path, in a buffer of MAX_PATH characters.
+bool GetSpecialFolderPathW(int csidl, wchar_t* path);

@@ -32,14 +32,26 @@ HMODULE LoadSystemLibrary(const char* name) {
   return LoadLibraryA(path);
 }
 
-bool GetSpecialFolderPath(int csidl, char* path) {
+bool GetSpecialFolderPathW(int csidl, wchar_t* path) {
   path[0] = 0;
   LPITEMIDLIST items = nullptr;
   if (FAILED(SHGetSpecialFolderLocation(gBackgroundWindow, csidl, &items)) || !items) return false;
-  char found[MAX_PATH];
-  bool named = SHGetPathFromIDListA(items, found) && found[0];
+  bool named = SHGetPathFromIDListW(items, path) && path[0];
   CoTaskMemFree(items);
-  if (named) named = CopyText(path, kPathSize, found);
   if (!named) path[0] = 0;
   return named;
+}
+
+bool GetSpecialFolderPath(int csidl, char* path) {
+  path[0] = 0;
+  wchar_t wide[MAX_PATH];
+  if (!GetSpecialFolderPathW(csidl, wide)) return false;
+  // A folder whose name the ANSI code page cannot spell would be another folder's name.
+  // (A UTF-8 code page spells every name and takes no such question.)
+  BOOL lossy = FALSE;
+  BOOL* ask = GetACP() == CP_UTF8 ? nullptr : &lossy;
+  int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, path, int(kPathSize), nullptr, ask);
+  if (n > 0 && !lossy) return true;
+  path[0] = 0;
+  return false;
 }

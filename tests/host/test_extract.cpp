@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "archive/extract.h"
 #include "archive/package_reader.h"
@@ -175,6 +176,42 @@ TEST(Extract, ExistingFilesInProtectedFoldersAreKept) {
     std::vector<uint8_t> archive = BuildArchive({MakeEntry(c.name, TextBytes("from the package"))});
     EXPECT_TRUE(ExtractIndex(archive, 0, dir, skip, 3)) << c.name;
     EXPECT_EQ(ReadAll(dir / posix), c.kept ? "user's own" : "from the package") << c.name;
+  }
+}
+
+// A link below the destination would carry the write outside: the entry fails with the file layer's
+// message naming the file, and nothing outside changes.
+TEST(Extract, NeverWritesThroughALink) {
+  struct Case {
+    const char* what;
+    const char* link;    // below the destination
+    const char* target;  // below the outside folder ("" for the folder itself)
+    const char* entry;
+  };
+  const Case cases[] = {
+      {"a folder of the entry's path", "data root/audio", "", "data root\\audio\\theme.wav"},
+      {"a folder above folders still to be made", "data root", "", "data root\\audio\\new\\theme.wav"},
+      {"the entry's own name", "readme.txt", "doc.txt", "readme.txt"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir, outside;
+    WriteAll(outside / "doc.txt", "the user's");
+    WriteAll(outside / "theme.wav", "the user's too");
+    std::string link = dir / c.link;
+    std::system(("mkdir -p \"$(dirname '" + link + "')\"").c_str());
+    std::string target = *c.target ? outside / c.target : outside.path();
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << c.what;
+    std::vector<uint8_t> archive = BuildArchive({MakeEntry(c.entry, TextBytes("from the package"))});
+    ResetHostRecord();
+    EXPECT_FALSE(ExtractIndex(archive, 0, dir)) << c.what;
+    std::string path = dir.windows() + c.entry;
+    EXPECT_EQ(Host().messages,
+              std::vector<std::string>{"Could not create a file that was asked for.\n\nThe file is called " + path})
+        << c.what;
+    EXPECT_EQ(ReadAll(outside / "doc.txt"), "the user's") << c.what;
+    EXPECT_EQ(ReadAll(outside / "theme.wav"), "the user's too") << c.what;
+    EXPECT_FALSE(PathExists(outside / "new")) << c.what;
+    EXPECT_FALSE(PathExists(outside / "audio")) << c.what;
   }
 }
 
