@@ -62,8 +62,9 @@ size_t LongestInstalledName() {
   if (kSetupKind == Uninstaller) return TextLength(kManifestName + 1);
   uint32_t size = 0;
   const void* package = FindBinaryResource(kPackageResource, &size);
+  // A package that cannot be walked is refused by the copy itself, with its message.
   PackageShape shape;
-  return CheckPackageShape(package, size, &shape) ? shape.longestName : kEntryNameSize - 1;
+  return CheckPackageShape(package, size, &shape) ? shape.longestName : 0;
 }
 
 bool RunInstall() {

@@ -60,3 +60,7 @@ WEB_SITE_SHORTCUT='Zarlo Web Site'
 HELP_SHORTCUT='Zarlo Help & Support'
 LATEST_INFO_SHORTCUT='Zarlo Latest Information'
 UNINSTALL_SHORTCUT='Uninstall Zarlo'
+# Its message when a file cannot be opened or read (followed by the file's name).
+OPEN_FAILED='Could not open/read from a file that was asked for.'
+# What stands between such a message and the file's name.
+FILE_IS_CALLED='\n\nThe file is called '

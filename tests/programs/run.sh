@@ -26,17 +26,16 @@ done
 "$dist/zpack" verify "$dist/Setup.exe" > /dev/null || fail "Setup.exe does not carry an intact package"
 "$dist/zpack" verify "$dist/AddOnSetup.exe" > /dev/null || fail "AddOnSetup.exe does not carry an intact package"
 
-# The 64-bit build of the same code, with warnings as errors for pointer-size mistakes.
+# The 64-bit build of the same code, with pointer-size mistakes as errors (so a build that is already up
+# to date cannot hide them: they stop the build whenever they are compiled).
+pointer_errors="-Werror=int-to-pointer-cast"  # (a pointer cast to a smaller integer is an error in C++ already)
 if cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-    -DZARLO_ART_DIR="$PWD/build/art" > /dev/null && ninja -C build/win64 zwin Uninstall > build/win64.log 2>&1; then
-  if grep -E "warning: (cast (from|to) pointer|.*int-to-pointer|.*pointer-to-int)" build/win64.log; then
-    fail "64-bit build warns about pointer sizes"
-  else
-    echo "64-bit build: Uninstall.exe built"
-  fi
+    -DCMAKE_CXX_FLAGS="$pointer_errors" -DZARLO_ART_DIR="$PWD/build/art" > /dev/null &&
+    ninja -C build/win64 zwin Uninstall > build/win64.log 2>&1; then
+  echo "64-bit build: Uninstall.exe built"
 else
-  tail -n 20 build/win64.log
-  fail "the Windows code does not build for x86_64"
+  grep -E "error" build/win64.log | head -n 20
+  fail "the Windows code does not build for x86_64 without pointer-size mistakes"
 fi
 
 [ "$failed" -eq 0 ] && echo "programs: all checks passed"

@@ -135,9 +135,10 @@ TEST_F(RegistryRecords, DriveRootIsStoredAsTheDriveAlone) {
   EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kMakerKey, "Location").bytes, Sz("E:"));
   EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString").bytes,
             Sz("\"E:\\Uninstall\\Uninstall.exe\""));
-  gInstallFolder[0] = 0;
-  EXPECT_TRUE(ReadInstallLocation());
-  EXPECT_STREQ(gInstallFolder, "E:\\");
+  // Read back, a drive's root is no folder of the game's: removing the game would empty the drive.
+  CopyText(gInstallFolder, kPathSize, "stale");
+  EXPECT_FALSE(ReadInstallLocation());
+  EXPECT_STREQ(gInstallFolder, "");
 }
 
 TEST_F(RegistryRecords, LastInstalledIsRewrittenOnEveryPass) {
@@ -164,7 +165,14 @@ TEST_F(RegistryRecords, ReadingLocationValues) {
       {"empty value: installed without a folder", Sz(""), REG_SZ, true, ""},
       {"no bytes at all", "", REG_SZ, true, ""},
       {"any type is accepted", Sz("C:\\Games"), REG_BINARY, true, "C:\\Games\\"},
-      {"expandable string taken as it is", Sz("%TEMP%\\Zarlo"), REG_EXPAND_SZ, true, "%TEMP%\\Zarlo\\"},
+      {"expandable string taken as it is: relative, so not installed", Sz("%TEMP%\\Zarlo"), REG_EXPAND_SZ, false, ""},
+      {"a final backslash is tolerated", Sz("C:\\Games\\"), REG_SZ, true, "C:\\Games\\"},
+      {"relative", Sz("Games\\Zarlo"), REG_SZ, false, ""},
+      {"the current drive's root", Sz("\\Games\\Zarlo"), REG_SZ, false, ""},
+      {"the drive's current folder", Sz("C:Games"), REG_SZ, false, ""},
+      {"a device path", Sz("\\\\.\\C:\\Games"), REG_SZ, false, ""},
+      {"a folder above", Sz("C:\\Games\\..\\Windows"), REG_SZ, false, ""},
+      {"a network share's folder", Sz("\\\\server\\share\\Zarlo"), REG_SZ, true, "\\\\server\\share\\Zarlo\\"},
       {"258 characters still leave room for the backslash", Sz("C:\\" + std::string(255, 'a')), REG_SZ, true,
        "C:\\" + std::string(255, 'a') + "\\"},
       {"259 characters leave no room: not installed", Sz("C:\\" + std::string(256, 'b')), REG_SZ, false, ""},

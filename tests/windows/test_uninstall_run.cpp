@@ -93,7 +93,8 @@ TEST_F(UninstallRun, FilesTheManifestDoesNotNameStay) {
   MakeFolders(appMaker + "\\Zarlo");
 
   EXPECT_TRUE(RunUninstall());
-  TakeMessageBoxes();  // the orphaned-files page, if it could be shown here
+  // The test program has no page templates: the orphaned-files page cannot show, and nothing else may.
+  EXPECT_EQ(TakeMessageBoxes().size(), 0u);
   EXPECT_EQ(ReadBytes(game + "\\data root\\gallery configurations\\mine.cfg"), "the user's");
   EXPECT_FALSE(PathExists(game + "\\data root\\audio"));
   EXPECT_FALSE(PathExists(game + "\\data root\\levels"));
@@ -110,28 +111,43 @@ TEST_F(UninstallRun, LastNameWithoutLineEndIsLeftInPlace) {
   manifest.resize(manifest.size() - 2);  // "UnInstall\Uninstall.exe" loses its CR LF
   Install("\r\n" + manifest);            // and an empty first line names nothing
   EXPECT_TRUE(RunUninstall());
-  TakeMessageBoxes();
+  EXPECT_EQ(TakeMessageBoxes().size(), 0u);
   EXPECT_EQ(ReadBytes(game + "\\UnInstall\\Uninstall.exe"), "UnInstall\\Uninstall.exe");
   EXPECT_FALSE(PathExists(game + "\\UnInstall\\Manifest.txt"));
   EXPECT_FALSE(PathExists(game + "\\Zarlo.exe"));
   EXPECT_FALSE(PathExists(game + "\\data root"));
 }
 
-TEST_F(UninstallRun, MissingManifestIsReportedAndEmptyFoldersStillGo) {
-  MakeFolders(game);
-  EXPECT_FALSE(RunUninstall());
-  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{"Could not open/read from a file that was asked for.\n\n"
-                                                         "The file is called " +
-                                                         game + "\\\\uninstall\\manifest.txt"});
-  EXPECT_FALSE(PathExists(dir / "Vantrel"));
-  EXPECT_TRUE(PathExists(dir / "keep.txt"));
-}
+// Without a readable manifest nothing shows the folder is the game's: nothing in or above it is
+// touched, while the game's application data still goes.
+TEST_F(UninstallRun, WithoutAManifestOnlyTheApplicationDataGoes) {
+  struct Case {
+    const char* what;
+    bool installed;  // the game's files, with an empty manifest; otherwise no manifest at all
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"no manifest", false,
+       {"Could not open/read from a file that was asked for.\n\nThe file is called " + game +
+        "\\\\uninstall\\manifest.txt"}},
+      {"empty manifest", true, {}},
+  };
+  for (const Case& c : cases) {
+    MakeFolders(game + "\\empty folder");
+    WriteBytes(game + "\\mine.txt", "the user's");
+    if (c.installed) Install("");
+    std::string appGame = AppData() + "\\Vantrel\\Zarlo";
+    MakeFolders(appGame);
+    WriteBytes(appGame + "\\options.cfg", "o");
 
-TEST_F(UninstallRun, EmptyManifestIsNotProcessed) {
-  Install("");
-  EXPECT_FALSE(RunUninstall());
-  TakeMessageBoxes();
-  EXPECT_TRUE(PathExists(game + "\\Zarlo.exe"));
+    EXPECT_FALSE(RunUninstall()) << c.what;
+    EXPECT_EQ(TakeMessageTexts(), c.messages) << c.what;
+    EXPECT_EQ(ReadBytes(game + "\\mine.txt"), "the user's") << c.what;
+    EXPECT_TRUE(IsFolder(game + "\\empty folder")) << c.what;
+    EXPECT_EQ(PathExists(game + "\\Zarlo.exe"), c.installed) << c.what;
+    EXPECT_FALSE(PathExists(appGame)) << c.what;
+    DeleteTree(dir / "Vantrel");
+  }
 }
 
 TEST_F(UninstallRun, WithoutAnInstallationFolderNothingIsTouched) {
@@ -139,8 +155,11 @@ TEST_F(UninstallRun, WithoutAnInstallationFolderNothingIsTouched) {
   MakeFolders(dir / "uninstall");
   WriteBytes(dir / "uninstall\\manifest.txt", "keep.txt\r\nuninstall\\manifest.txt\r\n");
   WriteBytes(dir / "manifest.txt", "keep.txt\r\n");
-  for (const char* folder : {"", "Games\\Zarlo\\"}) {
-    CopyText(gInstallFolder, kPathSize, folder);
+  // Also the current folder named from the current drive's root ("\\users\\...\\"), which reaches it.
+  const std::string fromRoot = dir.folder().substr(2);
+  for (const std::string& folder : {std::string(""), std::string("Games\\Zarlo\\"), fromRoot,
+                                    std::string("C:Games\\Zarlo\\"), std::string("C:\\")}) {
+    CopyText(gInstallFolder, kPathSize, folder.c_str());
     EXPECT_FALSE(RunUninstall()) << folder;
   }
   EXPECT_TRUE(PathExists(dir / "keep.txt"));

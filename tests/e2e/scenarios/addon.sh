@@ -21,8 +21,15 @@ scenario_addon_not_installed() {
 scenario_addon_installed() {
   system_state "$SCEN_DIR/pristine"
   install_default || return 1
+  # Marker values that a rewrite of the records would replace: the folder with a final backslash (read
+  # the same), and an uninstall entry of other words.
+  record_location "$INSTALL_DIR_WIN\\" || return 1
+  wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zarlo' /v DisplayName /t REG_SZ \
+    /d 'Zarlo (marker)' /f /reg:32 >> "$LOG" 2>&1 || { fail "cannot plant the marker DisplayName"; return 1; }
   local location uninstall stamp
   location=$(reg_value "$REG_MAKER_LM" Location)
+  check_eq "planted Location" "REG_SZ	$INSTALL_DIR_WIN\\" "$location"
+
   uninstall=$(reg_dump "$REG_UNINSTALL")
   stamp=$(reg_value "$REG_MAKER_LM" "Last Installed")
   sleep 1

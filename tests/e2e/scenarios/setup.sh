@@ -68,12 +68,35 @@ scenario_first_install() {
   check_installed_tree "$INSTALL_DIR"
   check_shortcuts 'Vantrel/Zarlo' 1
   check_install_records
-  # Nothing else changed: only the installation folder, the links and the three keys are new.
+  # Nothing else changed: the folders and files that are new are exactly what an installation adds (the
+  # three keys' values are checked above).
   system_state "$SCEN_DIR/after"
-  local extra
-  extra=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^>' | grep -v -e ' Vantrel' -e 'Zarlo' \
-    -e '^> *\(Location\|Last Installed\|DisplayName\|UninstallString\) ' -e '^> HKEY_' | head -n 10)
-  [ -z "$extra" ] || fail "unexpected changes: $extra"
+  local diffs
+  diffs=$(diff <(installed_paths) <(comm -13 <(state_paths "$SCEN_DIR/before") <(state_paths "$SCEN_DIR/after")) |
+    grep '^[<>]' | head -n 10)
+  [ -z "$diffs" ] || fail "what the installation added differs from what it should add (< missing, > unexpected): $diffs"
+}
+
+# state_paths FILE: "section|path" for every folder and file of a system_state listing (registry left out).
+state_paths() {
+  awk '/^== / { section = substr($0, 4); next }
+       section !~ /^HK/ && NF >= 5 { path = $0; for (i = 1; i <= 4; i++) sub(/^[^ ]+ /, "", path); print section "|" path }' \
+    "$1" | LC_ALL=C sort
+}
+
+# installed_paths: "section|path" of everything a default installation adds.
+installed_paths() {
+  {
+    printf 'Program Files (x86)|%s\n' Vantrel Vantrel/Zarlo
+    (cd "$(reference_tree)" && find . -mindepth 1 -printf 'Program Files (x86)|Vantrel/Zarlo/%P\n')
+    local link
+    printf "all users' programs|%s\n" Vantrel Vantrel/Zarlo
+    for link in "Play Zarlo" "Zarlo Web Site" "Zarlo Help & Support" "Zarlo Latest Information"; do
+      printf "all users' programs|Vantrel/Zarlo/%s.lnk\n" "$link"
+    done
+    printf "user's programs|%s\n" Vantrel Vantrel/Zarlo "Vantrel/Zarlo/Uninstall Zarlo.lnk"
+    printf "all users' desktop|Play Zarlo.lnk\n"
+  } | LC_ALL=C sort
 }
 
 # "No" on the install question ends the run at once.
