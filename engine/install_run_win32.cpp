@@ -75,7 +75,7 @@ bool RunInstall() {
   uint32_t size = 0;
   FindBinaryResource(kPackageResource, &size);
   gProgress.total = int32_t(size);
-  if (size == 0) return false;
+  // A program without its package is refused by the copy like a damaged one, with the same message.
   if (!CopyPackage(kPackageResource, kDigestResource)) {
     HideProgress();
     return false;

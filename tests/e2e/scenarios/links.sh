@@ -224,8 +224,12 @@ scenario_uninstall_temp_unusable() {
 }
 
 # A file and a folder of the user's named outside the ANSI code page: the forced removal removes them.
+# The user's temporary folder is named so too: the uninstaller's copy runs from there.
 scenario_uninstall_non_ansi_name() {
   lay_out_installation || return 1
+  USER_TEMP="$DRIVE_C/☃ Temp"
+  mkdir -p "$USER_TEMP"
+  set_temp 'C:\☃ Temp' || return 1
   printf 'mine' > "$INSTALL_DIR/日本語.txt"
   mkdir -p "$INSTALL_DIR/data root/Ünïcødé ☃"
   printf 'mine too' > "$INSTALL_DIR/data root/Ünïcødé ☃/ファイル.dat"
