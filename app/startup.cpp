@@ -75,6 +75,7 @@ void ShowRelaunchFailure(const wchar_t* name) {
 
 // The program's path and the temporary folder (with its final backslash); false when either cannot be had.
 bool ProgramAndTemporaryFolder(wchar_t* program, wchar_t* temporary) {
+  program[0] = temporary[0] = 0;  // a call that fails may leave its buffer as it was
   const DWORD programLength = GetModuleFileNameW(nullptr, program, kWidePathSize);
   const DWORD temporaryLength = GetTempPathW(kWidePathSize, temporary);
   return programLength > 0 && programLength < kWidePathSize && temporaryLength > 0 &&
@@ -158,14 +159,14 @@ bool RelaunchFromTemporaryFolder(const char* commandLine) {
     ScheduleRemovalOfOwnCopy();
     return false;
   }
-  wchar_t program[kWidePathSize], temporary[kWidePathSize], folder[kWidePathSize], copy[kWidePathSize];
+  wchar_t program[kWidePathSize], temporary[kWidePathSize], folder[kWidePathSize] = L"", copy[kWidePathSize];
   // Each failure is said, so the uninstaller never ends without a word.
   if (!ProgramAndTemporaryFolder(program, temporary)) {
     ShowRelaunchFailure(temporary);
     return true;
   }
   if (!CreateFreshFolder(temporary, folder)) {
-    ShowRelaunchFailure(folder[0] ? folder : temporary);
+    ShowRelaunchFailure(folder[0] ? folder : temporary);  // the folder it could not make
     return true;
   }
   wcscpy(copy, folder);
