@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include "archive/entry_name.h"
 #include "archive/package_reader.h"
 #include "platform/file_access.h"
 #include "platform/general.h"
@@ -16,8 +17,6 @@ const char* const kProtectedFolders[3] = {
 namespace {
 const char kNotFoundText[] = "Could not locate the file in the compressed file library.";
 const char kNameTooLongText[] = "The filename is too large for the compressed file structures to manage.";
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Writes the blocks of the current record into the open file; true when every block was written.
 bool WriteBlocks(FileHandle file, unsigned char* input, unsigned char* output) {
@@ -53,16 +52,6 @@ bool WriteBlocks(FileHandle file, unsigned char* input, unsigned char* output) {
   return true;
 }
 }  // namespace
-
-bool IsUnsafeEntryName(const char* name) {
-  if (IsSeparator(name[0])) return true;
-  for (const char* p = name; *p; ++p) {
-    if (*p == ':') return true;
-    bool partStart = p == name || IsSeparator(p[-1]);
-    if (partStart && p[0] == '.' && p[1] == '.' && (p[2] == 0 || IsSeparator(p[2]))) return true;
-  }
-  return false;
-}
 
 bool ExtractEntry(const char* name, const char* destination, const char* const* skipList, int skipCount) {
   uint32_t offset;

@@ -11,6 +11,3 @@ enum class FolderMode { File, Folder };
 // File mode: creates the folders above the named file. Folder mode: creates the folder itself and the
 // folders above it. True when the last folder it had to create was created, or nothing was needed.
 bool CreateFolderPath(const char* path, FolderMode mode);
-
-// True for a name that could leave the destination folder: absolute, with a drive, or with a ".." part.
-bool IsUnsafeEntryName(const char* name);

@@ -1,7 +1,7 @@
 // The portable parts of the uninstall run: the install manifest walk and the folder chain.
 #include "engine/uninstall_run.h"
 
-#include "archive/extract.h"
+#include "archive/entry_name.h"
 #include "platform/text.h"
 
 void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* context) {
@@ -15,9 +15,10 @@ void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* c
     }
     data[at] = 0;
     const char* name = data + start;
-    // An empty name (a manifest that opens with a line end) names nothing; a name longer than any path,
-    // or one that could reach outside the installation folder, is never acted on.
-    if (*name && TextLength(name) < kPathSize && !IsUnsafeEntryName(name)) onName(name, context);
+    // A name longer than any path, or one the entry-name rules refuse, is never acted on: no extraction
+    // wrote it, and Windows could take it for another file, a device or a place outside the installation
+    // folder. The rules refuse an empty name too (a manifest that opens with a line end).
+    if (TextLength(name) < kPathSize && !IsUnsafeEntryName(name)) onName(name, context);
     while (at < size && static_cast<unsigned char>(data[at]) < 0x20) ++at;
     start = at;
   }

@@ -11,8 +11,8 @@ constexpr char kManifestName[] = "\\uninstall\\manifest.txt";
 void RemoveFolderTree(const char* path);
 
 // The manifest walk, portable: calls onName for every name that a line end follows, with names that
-// could leave the installation folder (absolute, drive, leading backslash, "..") or that do not fit a
-// path already skipped. The data is modified in place (line ends become NULs).
+// the entry-name rules refuse (archive/entry_name.h) or that do not fit a path already skipped. The
+// data is modified in place (line ends become NULs).
 using ManifestNameHandler = void (*)(const char* name, void* context);
 void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* context);
 

@@ -39,12 +39,14 @@ TEST(ManifestWalk, NamesEndedByLineEndsInOrder) {
       {"nothing but line ends", "\r\n\r\n", {}},
       {"empty manifest", "", {}},
       {"bytes from 0x80 belong to the name", "caf\xe9 \xff.txt\r\n", {"caf\xe9 \xff.txt"}},
-      {"spaces belong to the name", " lead and trail \r\n", {" lead and trail "}},
+      {"spaces belong to the name", " lead and  inner.txt\r\n", {" lead and  inner.txt"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Walk(c.manifest), c.names) << c.what;
 }
 
-TEST(ManifestWalk, NamesThatCouldLeaveTheFolderAreSkipped) {
+// The walk applies the entry-name rules (their own table is in test_entry_name.cpp): nothing that
+// extraction would refuse is ever deleted.
+TEST(ManifestWalk, NamesTheEntryRulesRefuseAreSkipped) {
   std::string manifest =
       "C:\\Windows\\win.ini\r\n"  // drive
       "\\boot.ini\r\n"            // leading backslash
@@ -54,6 +56,11 @@ TEST(ManifestWalk, NamesThatCouldLeaveTheFolderAreSkipped) {
       "data/../x\r\n"             // parent with slashes
       "stream:name\r\n"           // colon anywhere
       "data\\..\r\n"              // parent at the end
+      "sub\\NUL.txt\r\n"          // a device
+      "readme.txt.\r\n"           // Windows would delete readme.txt
+      "trail \r\n"                // and trail
+      "a*b\r\n"                   // a wildcard
+      "data\\\\twice.txt\r\n"     // an empty part
       "data\\..hidden\\ok.txt\r\n"  // a name that merely starts with two dots is fine
       "data\\safe.txt\r\n";
   EXPECT_EQ(Walk(manifest), (Names{"data\\..hidden\\ok.txt", "data\\safe.txt"}));

@@ -156,6 +156,14 @@ std::string Md5Hex(const std::string& bytes) {
   return std::string(reinterpret_cast<char*>(d), 16);
 }
 
+// Runs the packer's command line with these arguments; its exit status.
+int RunZpackWith(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return RunZpack(int(args.size()), argv.data());
+}
+
 std::string JoinedLines(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& n : names) text += n + "\r\n";
@@ -319,46 +327,105 @@ TEST(Zpack, EntryNameRules) {
   }
 }
 
+// Every refusal of a game folder goes through the command line: exit status 1, every line of the
+// complaint begins with the tool's name, each refused file is named with its reason, nothing else is
+// refused (the folder also holds names close to refused ones), and no package or digest is left.
 TEST(Zpack, RefusedFoldersLeaveNoOutput) {
+  struct Refusal {
+    std::string shown;   // how the line names the file
+    std::string reason;  // a part of the reason, in the same line
+  };
   struct Case {
     const char* what;
-    std::vector<std::string> files;  // below the game folder
-    std::string shownName;           // how the message names the file
-    const char* reason;
-    uint64_t sizeLimit;
+    std::vector<std::string> files;  // below the game folder, forward slashes
+    std::vector<Refusal> refusals;   // the lines, one per refused file
   };
   std::string deep = std::string(200, 'd') + "/" + std::string(60, 'f');
   const Case cases[] = {
-      {"long name", {deep}, WindowsName(deep), "259", 0},
-      {"parent part", {"..\\evil.txt"}, "..\\evil.txt", "'..'", 0},
-      {"drive", {"c:evil.txt"}, "c:evil.txt", "drive", 0},
-      {"absolute", {"\\evil.txt"}, "\\evil.txt", "absolute", 0},
-      {"non-ASCII", {"caf\xC3\xA9.txt"}, "caf\\xC3\\xA9.txt", "ASCII", 0},
-      {"case duplicate", {"Data.txt", "data.TXT"}, "Data.txt", "letter case", 0},
-      {"4 GiB", {"big.dat"}, "big.dat", "4 GiB", 6000},
+      {"long name", {deep}, {{WindowsName(deep), "259"}}},
+      {"parent part", {"..\\evil.txt"}, {{"..\\evil.txt", "'..'"}}},
+      {"drive", {"c:evil.txt"}, {{"c:evil.txt", "drive"}}},
+      {"absolute", {"\\evil.txt"}, {{"\\evil.txt", "absolute"}}},
+      {"empty part", {"data\\\\double.txt"}, {{"data\\\\double.txt", "empty part"}}},
+      {"non-ASCII", {"caf\xC3\xA9.txt"}, {{"caf\\xC3\\xA9.txt", "ASCII"}}},
+      {"device names",
+       {"CON", "COM1", "aux.txt", "sub/NUL.txt", "nul .txt", "LPT0.log", "Prn/readme.txt"},
+       {{"CON", "device name"},
+        {"COM1", "device name"},
+        {"aux.txt", "device name"},
+        {"sub\\NUL.txt", "device name"},
+        {"nul .txt", "device name"},
+        {"LPT0.log", "device name"},
+        {"Prn\\readme.txt", "device name"}}},
+      {"trailing dot or space",
+       {"trail.", "trail2 ", "dir./x.txt", "dir2 /y.txt"},
+       {{"trail.", "ends in a dot or a space"},
+        {"trail2 ", "ends in a dot or a space"},
+        {"dir.\\x.txt", "ends in a dot or a space"},
+        {"dir2 \\y.txt", "ends in a dot or a space"}}},
+      {"reserved characters",
+       {"x*y", "q?.txt", "a<b", "b>c", "p|q", "say \"hi\".txt"},
+       {{"x*y", "cannot hold"},
+        {"q?.txt", "cannot hold"},
+        {"a<b", "cannot hold"},
+        {"b>c", "cannot hold"},
+        {"p|q", "cannot hold"},
+        {"say \"hi\".txt", "cannot hold"}}},
+      {"files equal but for case", {"Data.txt", "data.TXT"}, {{"data.TXT", "the same name as Data.txt"}}},
+      {"folders and files equal but for case", {"Data/x", "data/X"}, {{"data\\X", "the same name as Data\\x"}}},
+      {"a file where a folder must be", {"data", "Data/x"}, {{"Data\\x", "its folder Data and the file data"}}},
+      {"a file where the manifest's folder must be",
+       {"uninstall"},
+       {{"UnInstall\\Manifest.txt", "its folder UnInstall and the file uninstall"}}},
   };
+  // Close to refused names, and accepted: in every folder of the table.
+  const char* const accepted[] = {"Zarlo.exe",     "CONSOLE.txt",    "com10.dat",    "readme.con", "..foo",
+                                  " lead.txt",     "a.b.c",          "Maps/one.map", "maps/two.map"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder game, out;
-    PutFile(game.path(), "Zarlo.exe", "MZ fine", kBase);
+    for (const char* f : accepted) PutFile(game.path(), f, "fine", kBase);
     for (const std::string& f : c.files) PutFile(game.path(), f, Noise(10000, 4), kBase);
-    PackOptions options;
-    std::string output = out / "package.bin", digest = out / "package.md5";
-    options.gameDir = game.path().c_str();
-    options.output = output.c_str();
-    options.digest = digest.c_str();
-    if (c.sizeLimit) options.sizeLimit = c.sizeLimit;
-    PackSummary summary;
-    std::string error;
-    EXPECT_FALSE(BuildPackage(options, &summary, &error));
-    EXPECT_NE(error.find(c.shownName), std::string::npos) << error;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-    DIR* dir = opendir(out.path().c_str());
-    int leftovers = 0;
-    while (dirent* d = readdir(dir)) leftovers += d->d_name[0] != '.';
-    closedir(dir);
-    EXPECT_EQ(leftovers, 0);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunZpackWith({"zpack", "build", game.path(), "-o", out / "package.bin", "--digest", out / "package.md5"}), 1);
+    std::string complaint = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < complaint.size(); at = end + 1) {
+      end = complaint.find('\n', at);
+      if (end == std::string::npos) end = complaint.size();
+      lines.push_back(complaint.substr(at, end - at));
+    }
+    for (const std::string& line : lines) EXPECT_EQ(line.compare(0, 7, "zpack: "), 0) << line;
+    EXPECT_EQ(lines.size(), c.refusals.size()) << complaint;
+    for (const Refusal& r : c.refusals) {
+      std::string start = "zpack: refused " + r.shown + ": ";
+      bool found = false;
+      for (const std::string& line : lines)
+        found = found || (line.compare(0, start.size(), start) == 0 && line.find(r.reason, start.size()) != std::string::npos);
+      EXPECT_TRUE(found) << r.shown << " / " << r.reason << " in:\n" << complaint;
+    }
+    EXPECT_EQ(CountEntries(out.path()), 0);
   }
+}
+
+TEST(Zpack, ArchiveOf4GiBLeavesNoOutput) {
+  TempFolder game, out;
+  PutFile(game.path(), "Zarlo.exe", "MZ fine", kBase);
+  PutFile(game.path(), "big.dat", Noise(10000, 4), kBase);
+  PackOptions options;
+  std::string output = out / "package.bin", digest = out / "package.md5";
+  options.gameDir = game.path().c_str();
+  options.output = output.c_str();
+  options.digest = digest.c_str();
+  options.sizeLimit = 6000;
+  PackSummary summary;
+  std::string error;
+  EXPECT_FALSE(BuildPackage(options, &summary, &error));
+  EXPECT_NE(error.find("big.dat"), std::string::npos) << error;
+  EXPECT_NE(error.find("4 GiB"), std::string::npos) << error;
+  EXPECT_EQ(CountEntries(out.path()), 0);
 }
 
 // An add-on package carries no install manifest: installed over the game it would replace the game's.
@@ -494,17 +561,51 @@ TEST_F(ZpackVerify, StructuralFaults) {
       << report.problems[0];
 }
 
+// Archives made without the packer, holding names it would refuse: verify names each such entry and
+// ends with status 1; the same names in other letter cases, or folders that differ only in case, pass.
+TEST(Zpack, VerifyReportsNamesWindowsCannotHold) {
+  struct Case {
+    std::vector<std::string> names;  // the entries, in this order
+    std::string problem;             // the start of the line expected; empty: intact
+  };
+  const Case cases[] = {
+      {{"Zarlo.exe", "CON.txt"}, "problem: CON.txt: a part of the name is a Windows device name"},
+      {{"sub\\nul"}, "problem: sub\\nul: a part of the name is a Windows device name"},
+      {{"trail."}, "problem: trail.: a part of the name ends in a dot or a space"},
+      {{"dir \\x.txt"}, "problem: dir \\x.txt: a part of the name ends in a dot or a space"},
+      {{"x*y"}, "problem: x*y: the name holds a character that Windows file names cannot hold"},
+      {{"a\\\\b"}, "problem: a\\\\b: the name has an empty part"},
+      {{"a.txt", "A.TXT"}, "problem: a.txt: the same name as A.TXT when letter case is ignored"},
+      {{"data", "Data\\x"}, "problem: Data\\x: its folder Data and the file data cannot both be on Windows"},
+      {{"Zarlo.exe", "CONSOLE.txt", "Maps\\a.map", "maps\\b.map", "com10"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.back());
+    TempFolder out;
+    std::vector<FixtureEntry> entries;
+    for (const std::string& name : c.names) entries.push_back(MakeEntry(name, TextBytes("bytes of " + name)));
+    std::vector<uint8_t> archive = BuildArchive(entries);
+    WriteAll(out / "crafted.bin", std::string(archive.begin(), archive.end()));
+    ::testing::internal::CaptureStdout();
+    int status = RunZpackWith({"zpack", "verify", out / "crafted.bin"});
+    std::string report = ::testing::internal::GetCapturedStdout();
+    if (c.problem.empty()) {
+      EXPECT_EQ(status, 0) << report;
+      EXPECT_EQ(report.find("problem:"), std::string::npos) << report;
+    } else {
+      EXPECT_EQ(status, 1) << report;
+      EXPECT_NE(report.find("\n" + c.problem), std::string::npos) << report;
+      EXPECT_NE(report.find("DAMAGED: " + std::to_string(c.names.size()) + " entries"), std::string::npos) << report;
+    }
+  }
+}
+
 TEST(Zpack, CommandLineExitStatus) {
   TempFolder game, out;
   WriteSampleGame(game.path());
   std::string bin = out / "package.bin", md5 = out / "package.md5", dest = out / "dest";
   std::string gameDir = game.path();
-  auto run = [](std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return RunZpack(int(args.size()), argv.data());
-  };
+  auto run = RunZpackWith;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run({"zpack"}), 2);

@@ -1,5 +1,6 @@
 #include "tools/zpack/game_folder.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
 #include <stdio.h>
@@ -7,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 
+#include "archive/entry_name.h"
 #include "archive/format.h"
 #include "platform/text.h"
 
@@ -83,18 +86,62 @@ const char* EntryNameProblem(const char* name) {
       return "the name holds a byte outside printable ASCII (0x20-0x7E); non-ASCII bytes are refused because "
              "single-byte ANSI names mean different letters on different Windows code pages";
   }
-  if (name[0] == '\\' || name[0] == '/') return "the name is absolute";
-  if (strchr(name, ':')) return "the name holds a drive or a colon (':')";
-  for (const char* part = name;;) {
-    const char* end = part;
-    while (*end && *end != '\\' && *end != '/') ++end;
-    size_t n = size_t(end - part);
-    if (n == 2 && part[0] == '.' && part[1] == '.') return "the name has a '..' part";
-    if (n == 0 || (n == 1 && part[0] == '.')) return "the name has an empty or '.' folder part";
-    if (!*end) break;
-    part = end + 1;
+  switch (FindEntryNameFault(name)) {
+    case EntryNameFault::None: return nullptr;
+    case EntryNameFault::Absolute: return "the name is absolute";
+    case EntryNameFault::Colon: return "the name holds a drive or a colon (':')";
+    case EntryNameFault::ParentPart: return "the name has a '..' part";
+    case EntryNameFault::EmptyPart: return "the name has an empty part (a doubled or trailing separator)";
+    case EntryNameFault::TrailingDotOrSpace:
+      return "a part of the name ends in a dot or a space (a '.' part too), which Windows drops: the file would "
+             "be written under another name";
+    case EntryNameFault::ReservedCharacter:
+      return "the name holds a character that Windows file names cannot hold (< > \" | ? *)";
+    case EntryNameFault::ControlCharacter: return "the name holds a control character";
+    case EntryNameFault::DeviceName:
+      return "a part of the name is a Windows device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-COM9, "
+             "LPT0-LPT9), with or without an extension";
   }
-  return nullptr;
+  return "the name is refused";
+}
+
+std::vector<CaseClash> FindCaseClashes(std::vector<std::string> names) {
+  // Directory order, and a fixed order among names equal but for case, so that the messages are stable.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    int order = CompareNoCase(a.c_str(), b.c_str());
+    return order ? order < 0 : a < b;
+  });
+  struct Seen {
+    std::string spelling;  // the file or folder as the first name to reach it spelt it
+    std::string owner;     // that name
+    bool isFile;
+  };
+  std::map<std::string, Seen> seen;  // by the lower-case spelling
+  std::vector<CaseClash> clashes;
+  for (const std::string& name : names) {
+    // The name's folders first, then the name itself.
+    for (size_t end = 0; end != std::string::npos;) {
+      end = name.find_first_of("\\/", end + 1);
+      bool isFile = end == std::string::npos;
+      std::string spelling = name.substr(0, end);
+      std::string key = spelling;
+      for (char& c : key) c = char(tolower((unsigned char)c));
+      auto found = seen.find(key);
+      if (found == seen.end()) {
+        seen[key] = Seen{spelling, name, isFile};
+        continue;
+      }
+      // In this order a file comes before every name that runs through it as a folder.
+      const Seen& s = found->second;
+      if (!isFile && !s.isFile) continue;  // one folder, however it is spelt: its files all land in it
+      std::string text = isFile ? "the same name as " + PrintableName(s.owner) + " when letter case is ignored"
+                                : "its folder " + PrintableName(spelling) + " and the file " + PrintableName(s.owner) +
+                                      " cannot both be on Windows (letter case is ignored)";
+      clashes.push_back(CaseClash{name, text});
+      break;  // one clash per name
+    }
+  }
+  return clashes;
 }
 
 uint64_t FileTimeFromUnix(int64_t seconds, long nanoseconds) {
@@ -140,12 +187,13 @@ bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string*
       ok = false;
     }
   }
-  for (size_t i = 1; i < found.size(); ++i) {
-    if (CompareNoCase(found[i - 1].name.c_str(), found[i].name.c_str()) == 0) {
-      AddLine(error, "refused " + PrintableName(found[i].name) + ": the same name as " +
-                         PrintableName(found[i - 1].name) + " when letter case is ignored");
-      ok = false;
-    }
+  // The generated manifest takes its place among the names: "uninstall" as a file would meet its folder.
+  std::vector<std::string> names;
+  if (withManifest) names.push_back(kManifestName);
+  for (const GameFile& f : found) names.push_back(f.name);
+  for (const CaseClash& clash : FindCaseClashes(names)) {
+    AddLine(error, "refused " + PrintableName(clash.name) + ": " + clash.text);
+    ok = false;
   }
   if (!ok) return false;
   if (!withManifest) {

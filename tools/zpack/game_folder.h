@@ -18,8 +18,18 @@ struct GameFile {
 };
 
 // Why an entry name cannot go into a package, or null when it can: too long for the 260-byte field, a
-// byte outside printable ASCII, absolute, with a drive or colon, or with an empty, "." or ".." part.
+// byte outside printable ASCII, or refused by the installer's entry-name rules (archive/entry_name.h).
 const char* EntryNameProblem(const char* name);
+
+// Two names that Windows cannot hold side by side, letter case ignored: two files of one name ("a.txt",
+// "A.TXT"), or a file where the other needs a folder ("data", "Data\x"). Folders that differ only in case
+// ("Data\x", "data\y") are one folder on Windows that holds both files: no clash.
+struct CaseClash {
+  std::string name;  // the later name in directory order
+  std::string text;  // what it meets, to follow "NAME: "
+};
+// Every name that meets an earlier one (one clash per name).
+std::vector<CaseClash> FindCaseClashes(std::vector<std::string> names);
 
 // FILETIME (100 ns since 1601-01-01 UTC) of a Unix time; times before 1601 give 0.
 uint64_t FileTimeFromUnix(int64_t seconds, long nanoseconds);

@@ -166,7 +166,7 @@ void CheckDigest(const PackageFile& package, const char* digestFile, VerifyRepor
 }
 
 void CheckNames(Checker* c, const std::vector<DirectoryRecord>& records, const uint8_t* directory) {
-  std::vector<const char*> names;
+  std::vector<std::string> names;
   for (size_t i = 0; i < records.size(); ++i) {
     const DirectoryRecord& r = records[i];
     const uint8_t* field = directory ? directory + i * sizeof r + offsetof(DirectoryRecord, name) : nullptr;
@@ -180,10 +180,8 @@ void CheckNames(Checker* c, const std::vector<DirectoryRecord>& records, const u
     if (r.magic != kRecordMagic) c->Problem(&r, "record magic is not 0x22222222");
     names.push_back(r.name);
   }
-  std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return CompareNoCase(a, b) < 0; });
-  for (size_t i = 1; i < names.size(); ++i)
-    if (CompareNoCase(names[i - 1], names[i]) == 0)
-      c->report->problems.push_back(PrintableName(names[i]) + ": a second entry of the same name (letter case ignored)");
+  for (const CaseClash& clash : FindCaseClashes(names))
+    c->report->problems.push_back(PrintableName(clash.name) + ": " + clash.text);
 }
 
 void CheckManifest(Checker* c, const std::vector<DirectoryRecord>& records, const std::string* manifest,
