@@ -33,6 +33,16 @@ add_custom_command(OUTPUT ${ZLIB_STATIC}
   DEPENDS ${ZLIB_SYSTEM} VERBATIM)
 add_custom_target(zlib_nounwind DEPENDS ${ZLIB_STATIC})
 
+# libdeflate's decompressor, from the Debian source that scripts/bootstrap fetched into build/third_party
+# (pinned and checked there): only the files that inflate a zlib stream, built for speed.
+set(LIBDEFLATE_DIR ${CMAKE_SOURCE_DIR}/build/third_party/libdeflate-1.14 CACHE PATH "libdeflate source")
+set(LIBDEFLATE_SOURCES deflate_decompress.c zlib_decompress.c adler32.c utils.c x86/cpu_features.c)
+list(TRANSFORM LIBDEFLATE_SOURCES PREPEND ${LIBDEFLATE_DIR}/lib/)
+add_library(inflate_lib STATIC ${LIBDEFLATE_SOURCES})
+target_include_directories(inflate_lib SYSTEM PUBLIC ${LIBDEFLATE_DIR})
+target_compile_options(inflate_lib PRIVATE -O2 -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-stack-protector -ffunction-sections -fno-ident)
+
 file(GLOB WIZARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/wizard/*.cpp)
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
 list(FILTER APP_SOURCES EXCLUDE REGEX "entry_point\\.cpp$")
@@ -75,6 +85,19 @@ if(ZARLO_PACKAGE)
 endif()
 if(ZARLO_ADDON_PACKAGE)
   zarlo_program(AddOnSetup AddOnSetup ${ZARLO_ADDON_PACKAGE} ${ZARLO_ADDON_DIGEST})
+endif()
+
+# The copy's floor for bench/installer.sh: a console program that carries the same package.
+if(ZARLO_PACKAGE)
+  set(floor_rc ${CMAKE_BINARY_DIR}/floor.rc)
+  file(WRITE ${floor_rc}.in "121 BINARY \"${ZARLO_PACKAGE}\"\n132 BINARY \"${ZARLO_DIGEST}\"\n")
+  configure_file(${floor_rc}.in ${floor_rc} COPYONLY)
+  set_source_files_properties(${floor_rc} PROPERTIES OBJECT_DEPENDS "${ZARLO_PACKAGE};${ZARLO_DIGEST}")
+  add_executable(floor ${CMAKE_SOURCE_DIR}/bench/floor/floor.cpp ${CMAKE_SOURCE_DIR}/archive/md5.cpp ${floor_rc})
+  target_include_directories(floor PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(floor PRIVATE -O2)
+  target_link_options(floor PRIVATE -static -s)
+  target_link_libraries(floor PRIVATE inflate_lib)
 endif()
 
 # Other Windows programs: each folder under tools/ or tests/ that holds a WINDOWS marker file.
