@@ -25,14 +25,6 @@ set(EXE_LINK ${PROGRAM_LINK} -Wl,--dynamicbase -Wl,--nxcompat)
 # The setup programs start at ProgramStart (app/program_start.cpp) without the C runtime's start-up code.
 set(SETUP_LINK -nostartfiles -Wl,-e,_ProgramStart)
 set(SYSTEM_LIBS comctl32 ole32 oleaut32 uuid shlwapi shell32 advapi32 gdi32 user32 kernel32)
-find_library(ZLIB_SYSTEM libz.a REQUIRED)
-# Debian's zlib objects carry unwind tables; a copy without them is what the programs link.
-set(ZLIB_STATIC ${CMAKE_BINARY_DIR}/libz-nounwind.a)
-add_custom_command(OUTPUT ${ZLIB_STATIC}
-  COMMAND ${CMAKE_OBJCOPY} -D --remove-section=.eh_frame ${ZLIB_SYSTEM} ${ZLIB_STATIC}
-  DEPENDS ${ZLIB_SYSTEM} VERBATIM)
-add_custom_target(zlib_nounwind DEPENDS ${ZLIB_STATIC})
-
 # libdeflate's decompressor, from the Debian source that scripts/bootstrap fetched into build/third_party
 # (pinned and checked there): only the files that inflate a zlib stream, built for speed.
 set(LIBDEFLATE_DIR ${CMAKE_SOURCE_DIR}/build/third_party/libdeflate-1.14 CACHE PATH "libdeflate source")
@@ -52,8 +44,7 @@ add_library(zwin STATIC ${CORE_PORTABLE} ${CORE_WIN32} ${WIZARD_SOURCES} ${APP_S
 target_include_directories(zwin PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zwin PRIVATE ${SMALL_FLAGS})
 target_compile_definitions(zwin PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
-target_link_libraries(zwin PUBLIC ${ZLIB_STATIC} ${SYSTEM_LIBS})
-add_dependencies(zwin zlib_nounwind)
+target_link_libraries(zwin PUBLIC inflate_lib ${SYSTEM_LIBS})
 
 # One setup program per setup kind; the kind is a constant defined in a file of its own.
 function(zarlo_program name kind payload_package payload_digest)
@@ -67,9 +58,7 @@ function(zarlo_program name kind payload_package payload_digest)
   endif()
   file(WRITE ${rc_file}.in "${rc_text}")
   configure_file(${rc_file}.in ${rc_file} COPYONLY)
-  # The CRC-32 is linked ahead of zlib so that zlib's table-driven one stays out (archive/crc32_win32.cpp).
-  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/app/entry_point.cpp ${kind_file} ${rc_file}
-    ${CMAKE_SOURCE_DIR}/archive/crc32_win32.cpp)
+  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/app/entry_point.cpp ${kind_file} ${rc_file})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${SMALL_FLAGS}>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
   target_link_options(${name} PRIVATE ${EXE_LINK} ${SETUP_LINK})
