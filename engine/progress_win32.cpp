@@ -13,7 +13,6 @@
 #include "platform/text.h"
 #include "platform/windows_state.h"
 #include "resources/ids.h"
-#include "wizard/status_window.h"
 
 namespace {
 HWND gProgressBar;
@@ -41,6 +40,14 @@ RECT PictureRows(int32_t from, int32_t to) {
   area.top = bottom - to;
   area.bottom = bottom - from;
   return area;
+}
+
+// Repaints the strip of the bar and the percent text (full width), with whatever else is invalid.
+void RepaintStrip() {
+  const int cx = ScreenWidth(), cy = ScreenHeight();
+  const RECT strip = {0, cy - 83, cx, cy - 62};
+  InvalidateRect(gBackgroundWindow, &strip, TRUE);
+  UpdateWindow(gBackgroundWindow);
 }
 
 // Paints what changed since the last paint; force paints now, even inside the wait.
@@ -91,7 +98,7 @@ bool ShowProgress() {
   const int hertz = GetDeviceCaps(screen, VREFRESH);  // 0 or 1 when the display does not say
   ReleaseDC(nullptr, screen);
   gFrameTicks = hertz > 1 ? DWORD(1000 / hertz) : 16;
-  RepaintBackground();
+  RepaintStrip();
   gPaintEnd = GetTickCount();
   gPaintGap = gFrameTicks;
   return true;
@@ -118,7 +125,7 @@ bool HideProgress() {
   PaintDue(true);
   if (gProgressBar) DestroyWindow(gProgressBar);
   gProgressBar = nullptr;
-  RepaintBackground();
+  RepaintStrip();
   return true;
 }
 
