@@ -232,7 +232,7 @@ wine_make_pristine "$work/pristine" || { echo "bench: wineboot failed" >&2; exit
 wine_start_display
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-nsis_copy=() ours_copy=() floor_copy=() nsis_start=() ours_start=() ours_nodx=() base_copy=() base_nodx=()
+nsis_copy=() ours_copy=() floor_copy=() nsis_start=() ours_start=() ours_nodx=() base_copy=() base_start=() base_nodx=()
 for round in $(seq "$pairs"); do
   floor_copy+=("$(time_floor)")
   ours_copy+=("$(time_our_copy)")
@@ -244,8 +244,10 @@ for round in $(seq "$pairs"); do
     "${ours_start[-1]} ms, without the DirectX query ${ours_nodx[-1]} ms (NSIS ${nsis_start[-1]})"
   if [ -n "$baseline" ]; then
     base_copy+=("$(time_our_copy Baseline.exe)")
+    base_start+=("$(time_first_page Baseline.exe)")
     base_nodx+=("$(time_first_page Baseline.exe dxdiagn=d)")
-    echo "         baseline: copy ${base_copy[-1]} ms, without the DirectX query ${base_nodx[-1]} ms"
+    echo "         baseline: copy ${base_copy[-1]} ms, first page ${base_start[-1]} ms, without the DirectX" \
+      "query ${base_nodx[-1]} ms"
   fi
 done
 copy_ours=$(median "${ours_copy[@]}") copy_floor=$(median "${floor_copy[@]}") copy_nsis=$(median "${nsis_copy[@]}")
@@ -267,6 +269,7 @@ printf '%-46s %8s %10s %6.0f%%  %s\n' "  the DirectX query (ms, share of start-u
   "$(echo "100 * $query / $start_ours" | bc -l)" "-"
 if [ -n "$baseline" ]; then
   row "copy (ms) : baseline Setup.exe" "$copy_ours" "$(median "${base_copy[@]}")" "-"
+  row "start-up to the first page : baseline" "$start_ours" "$(median "${base_start[@]}")" "-"
   row "start-up without the DirectX query : baseline" "$start_nodx" "$(median "${base_nodx[@]}")" "-"
 fi
 row "Uninstall.exe less bitmaps 117, 123 (B) : NSIS" "$size_ours" "$size_nsis" "-"
