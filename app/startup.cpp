@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "app/setup_kind.h"
+#include "base/setup_kind.h"
 #include "engine/install_state.h"
 #include "engine/registry_records.h"
 #include "platform/background_window.h"
@@ -12,7 +12,7 @@
 #include "platform/link_guard.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "resources/ids.h"
+#include "base/ids.h"
 #include "sysinfo/directx.h"
 #include "wizard/pages.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "wizard/ui_text.h"
+#include "base/ui_text.h"
 
 // Fixes the caption of every window and message box for the setup kind.
 void ChooseCaption();

@@ -49,7 +49,7 @@ target_link_libraries(zwin PUBLIC inflate_lib ${SYSTEM_LIBS})
 # One setup program per setup kind; the kind is a constant defined in a file of its own.
 function(zarlo_program name kind payload_package payload_digest)
   set(kind_file ${CMAKE_BINARY_DIR}/${name}_kind.cpp)
-  file(WRITE ${kind_file}.in "#include \"app/setup_kind.h\"\n#include \"wizard/controller.h\"\n"
+  file(WRITE ${kind_file}.in "#include \"base/setup_kind.h\"\n#include \"wizard/controller.h\"\n"
     "const SetupKind kSetupKind = ${kind};\nint RunWizard() { return Run${kind}(); }\n")
   configure_file(${kind_file}.in ${kind_file} COPYONLY)
   set(rc_file ${CMAKE_BINARY_DIR}/${name}.rc)

@@ -6,7 +6,7 @@
 #include "archive/md5.h"
 #include "archive/package_shape.h"
 #include "archive/package_reader.h"
-#include "app/setup_kind.h"
+#include "base/setup_kind.h"
 #include "engine/install_run.h"
 #include "engine/install_state.h"
 #include "engine/uninstall_run.h"
@@ -16,7 +16,7 @@
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "wizard/ui_text.h"
+#include "base/ui_text.h"
 
 namespace {
 // "Copying", a space and an entry name of up to 259 characters.

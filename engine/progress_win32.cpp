@@ -12,7 +12,7 @@
 #include "platform/background_window.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "resources/ids.h"
+#include "base/ids.h"
 
 namespace {
 HWND gProgressBar;

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include "app/setup_kind.h"
+#include "base/setup_kind.h"
 #include "engine/install_run.h"
 #include "engine/install_state.h"
 #include "platform/text.h"

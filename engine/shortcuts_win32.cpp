@@ -6,7 +6,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "app/setup_kind.h"
+#include "base/setup_kind.h"
 #include "archive/extract.h"
 #include "engine/install_state.h"
 #include "engine/uninstall_run.h"

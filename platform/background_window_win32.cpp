@@ -8,9 +8,9 @@
 #include "platform/file_access.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "resources/ids.h"
+#include "base/ids.h"
 #include "wizard/controller.h"
-#include "wizard/ui_text.h"
+#include "base/ui_text.h"
 
 HFONT gTitleFont;
 HFONT gBodyFont;

@@ -1,7 +1,7 @@
 // The bitmap resources of the program's own module, and the two copies of the background picture.
 #include <windows.h>
 
-#include "app/setup_kind.h"
+#include "base/setup_kind.h"
 #include "platform/bitmap_image.h"
 #include "platform/file_access.h"
 #include "platform/windows_state.h"

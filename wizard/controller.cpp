@@ -7,7 +7,7 @@
 #include "engine/uninstall_run.h"
 #include "platform/background_window.h"
 #include "platform/windows_state.h"
-#include "resources/ids.h"
+#include "base/ids.h"
 #include "wizard/pages.h"
 #include "wizard/status_window.h"
 

@@ -6,7 +6,7 @@
 #include "engine/install_state.h"
 #include "platform/file_access.h"
 #include "platform/text.h"
-#include "resources/ids.h"
+#include "base/ids.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
 

@@ -3,7 +3,7 @@
 #include "engine/install_state.h"
 #include "engine/shortcuts.h"
 #include "engine/uninstall_run.h"
-#include "resources/ids.h"
+#include "base/ids.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
 

@@ -6,7 +6,7 @@
 #include "platform/file_access.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "resources/ids.h"
+#include "base/ids.h"
 #include "wizard/page_dialog.h"
 
 namespace {

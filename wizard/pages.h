@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "wizard/ui_text.h"
+#include "base/ui_text.h"
 
 constexpr int kPageNext = 1002;
 constexpr int kPageBack = 1003;

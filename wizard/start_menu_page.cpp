@@ -1,7 +1,7 @@
 // The Start-menu page: where the program group goes and whether the desktop gets icons. The choices are
 // stored whichever way the page ends, so they are shown again when the page returns.
 #include "engine/install_state.h"
-#include "resources/ids.h"
+#include "base/ids.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
 

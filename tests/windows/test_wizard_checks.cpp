@@ -13,7 +13,7 @@
 #include "platform/windows_state.h"
 #include "wizard/pages.h"
 #include "wizard/status_window.h"
-#include "wizard/ui_text.h"
+#include "base/ui_text.h"
 
 namespace {
 // A simulated drive: what the disk query answers, and the root it was asked about.

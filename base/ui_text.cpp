@@ -1,4 +1,4 @@
-#include "wizard/ui_text.h"
+#include "base/ui_text.h"
 
 const char* const kUiText[UiTextCount] = {
     /* DirectXTooOld */ "you need version 9.0c or above to co-operate with Zarlo. You will need to upgrade DirectX before you can continue with the installation, see http://www.microsoft.com/directx for further information.\n\nClick on Cancel to abort the installation.",
