@@ -61,7 +61,7 @@ size_t LongestInstalledName() {
   // The uninstaller carries no package: what it must reach below the folder is the install manifest.
   if (kSetupKind == Uninstaller) return TextLength(kManifestName + 1);
   uint32_t size = 0;
-  const void* package = FindBinaryResource(kPackageResource, &size);
+  const void* package = FindBinaryResource(IDR_PACKAGE, &size);
   // A package that cannot be walked is refused by the copy itself, with its message.
   PackageShape shape;
   return CheckPackageShape(package, size, &shape) ? shape.longestName : 0;
@@ -73,10 +73,10 @@ bool RunInstall() {
   ShowProgress();
   gProgress.bytesDone = 0;
   uint32_t size = 0;
-  FindBinaryResource(kPackageResource, &size);
+  FindBinaryResource(IDR_PACKAGE, &size);
   gProgress.total = int32_t(size);
   // A program without its package is refused by the copy like a damaged one, with the same message.
-  if (!CopyPackage(kPackageResource, kDigestResource)) {
+  if (!CopyPackage(IDR_PACKAGE, IDR_DIGEST)) {
     HideProgress();
     return false;
   }

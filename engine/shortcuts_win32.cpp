@@ -169,10 +169,10 @@ void RemoveFolderChain(const char* base, const char* sub) { WalkFolderChain(base
 StartMenuResult RunStartMenuStep() {
   if (kSetupKind != FullSetup) return StartMenuResult::Done;
   DeleteAllShortcuts();
-  SetPageDescription(true, true, false, BackLabel, NextLabel, SkipLabel, StartMenuTitle, StartMenuBody, kPageNext,
-                     117);
+  SetPageDescription(true, true, false, BackLabel, NextLabel, SkipLabel, StartMenuTitle, StartMenuBody, IDC_NEXT,
+                     IDB_PAGE_PICTURE);
   int result = ShowStartMenuPage();
-  if (result == kPageBack) return StartMenuResult::Back;
-  if (result == kPageNext) CreateAllShortcuts();
+  if (result == IDC_BACK) return StartMenuResult::Back;
+  if (result == IDC_NEXT) CreateAllShortcuts();
   return StartMenuResult::Done;
 }

@@ -61,8 +61,8 @@ void OfferOrphanedFiles() {
   size_t length = TextLength(folder);
   if (length) folder[length - 1] = 0;
   if (!FolderExists(folder)) return;
-  SetPageDescription(false, true, false, BackLabel, NextLabel, CancelLabel, OrphanedTitle, OrphanedBody, kPageNext,
-                     117);
+  SetPageDescription(false, true, false, BackLabel, NextLabel, CancelLabel, OrphanedTitle, OrphanedBody, IDC_NEXT,
+                     IDB_PAGE_PICTURE);
   ShowOrphanedPage();
 }
 

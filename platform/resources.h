@@ -3,9 +3,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kPackageResource = 121;
-constexpr int kDigestResource = 132;
-constexpr int kLicenceResource = 129;
+#include "base/ids.h"  // IDR_PACKAGE, IDR_DIGEST, IDR_LICENCE
 
 // Address and size of a BINARY resource; null (and size 0) when there is none.
 const void* FindBinaryResource(int id, uint32_t* size);

@@ -13,7 +13,7 @@ namespace {
 // Shows the licence text without its final line break.
 void ShowLicenceText(HWND page) {
   uint32_t size = 0;
-  const void* text = FindBinaryResource(kLicenceResource, &size);
+  const void* text = FindBinaryResource(IDR_LICENCE, &size);
   if (!text || size < 2) return;
   char* shown = static_cast<char*>(AllocateBlock(int32_t(size - 1), false));
   if (!shown) return;
@@ -46,6 +46,6 @@ void LicenceClicked(HWND page, int id) {
 
 int ShowLicencePage() {
   static const PageBehaviour kLicencePage = {IDD_LICENCE, OpenLicence, LicenceButton, LicenceClicked};
-  if (kSetupKind != FullSetup) return kPageNext;
+  if (kSetupKind != FullSetup) return IDC_NEXT;
   return RunPage(kLicencePage);
 }

@@ -14,7 +14,7 @@ struct PageBehaviour {
   void (*clicked)(HWND page, int id);
 };
 
-// Shows the page modally over the background window and returns 1002, 1003 or 1018.
+// Shows the page modally over the background window and returns IDC_NEXT, IDC_BACK or IDC_CANCEL.
 int RunPage(const PageBehaviour& behaviour);
 
 void ApplyControlTexts(int templateId, HWND page);

@@ -3,26 +3,24 @@
 #pragma once
 #include <windows.h>
 
+#include "base/ids.h"
 #include "base/ui_text.h"
 
-constexpr int kPageNext = 1002;
-constexpr int kPageBack = 1003;
-constexpr int kPageCancel = 1018;
 constexpr UiText kKeepText = UiTextCount;  // "no text passed": the description keeps its previous text
 
 // Sets the page description that the next page applies. Flags are always stored; a text only when one
-// is passed (kKeepText keeps the previous); the default button only when non-zero; picture 0 means 117.
+// is passed (kKeepText keeps the previous); the default button only when non-zero; picture 0 means IDB_PAGE_PICTURE.
 void SetPageDescription(bool backEnabled, bool nextEnabled, bool cancelEnabled, UiText backLabel,
                         UiText nextLabel, UiText cancelLabel, UiText title, UiText body, int defaultButton,
                         int picture);
 // Same, with a body that is not a row of the table (the composed DirectX message).
 void SetPageBodyText(const char* body);
 
-int ShowMessagePage();      // template 104
-int ShowLicencePage();      // template 106 (FullSetup only; others return Next at once)
-int ShowLocationPage();     // template 102
-int ShowStartMenuPage();    // template 107
-int ShowOrphanedPage();     // template 108
+int ShowMessagePage();      // IDD_MESSAGE
+int ShowLicencePage();      // IDD_LICENCE (FullSetup only; others return Next at once)
+int ShowLocationPage();     // IDD_LOCATION
+int ShowStartMenuPage();    // IDD_START_MENU
+int ShowOrphanedPage();     // IDD_ORPHANED
 
 // Returns 1 when the drive of the folder has at least 30,720 KiB free, else 0 (with a message on lack
 // of space, owned by page).

@@ -12,10 +12,9 @@
 
 #include "archive/format.h"
 #include "archive/md5.h"
+#include "base/ids.h"
 
 namespace {
-constexpr int kPackageId = 121;
-constexpr int kDigestId = 132;
 
 const void* Resource(int id, DWORD* size) {
   HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), "BINARY");
@@ -36,8 +35,8 @@ void CreateParents(char* path, size_t from) {
 
 bool Install(const char* folder) {
   DWORD size = 0, digestSize = 0;
-  const unsigned char* package = static_cast<const unsigned char*>(Resource(kPackageId, &size));
-  const void* digest = Resource(kDigestId, &digestSize);
+  const unsigned char* package = static_cast<const unsigned char*>(Resource(IDR_PACKAGE, &size));
+  const void* digest = Resource(IDR_DIGEST, &digestSize);
   if (!package || !digest || digestSize < 16 || size < sizeof(ArchiveHeader)) return false;
   Md5Context md5;
   uint8_t sum[16];

@@ -63,15 +63,15 @@ class DigestCheck : public ::testing::Test {
                             MakeEntry("b.bin", NoiseBytes(3000, 2), kMethodStored)});
     Md5Context c;
     Md5Start(&c), Md5Add(&c, archive.data(), uint32_t(archive.size())), Md5Finish(&c, digest);
-    SetHostResource(kDigestResource, digest, 16);
+    SetHostResource(IDR_DIGEST, digest, 16);
   }
-  void TearDown() override { SetHostResource(kDigestResource, nullptr, 0); }
+  void TearDown() override { SetHostResource(IDR_DIGEST, nullptr, 0); }
   std::vector<uint8_t> archive;
   uint8_t digest[16];
 };
 
 TEST_F(DigestCheck, IntactArchivePasses) {
-  EXPECT_TRUE(VerifyPackageDigest(archive.data(), uint32_t(archive.size()), kDigestResource));
+  EXPECT_TRUE(VerifyPackageDigest(archive.data(), uint32_t(archive.size()), IDR_DIGEST));
 }
 
 TEST_F(DigestCheck, EveryOneByteChangeIsCaught) {
@@ -86,15 +86,15 @@ TEST_F(DigestCheck, EveryOneByteChangeIsCaught) {
   for (size_t at : offsets) {
     uint8_t saved = archive[at];
     archive[at] = uint8_t(saved ^ (1u << (at % 8)));
-    EXPECT_FALSE(VerifyPackageDigest(archive.data(), uint32_t(archive.size()), kDigestResource)) << at;
+    EXPECT_FALSE(VerifyPackageDigest(archive.data(), uint32_t(archive.size()), IDR_DIGEST)) << at;
     archive[at] = saved;
   }
 }
 
 TEST_F(DigestCheck, MissingOrShortDigestIsAMismatch) {
-  SetHostResource(kDigestResource, digest, 15);
-  EXPECT_FALSE(VerifyPackageDigest(archive.data(), uint32_t(archive.size()), kDigestResource));
-  SetHostResource(kDigestResource, nullptr, 0);
-  EXPECT_FALSE(VerifyPackageDigest(archive.data(), uint32_t(archive.size()), kDigestResource));
+  SetHostResource(IDR_DIGEST, digest, 15);
+  EXPECT_FALSE(VerifyPackageDigest(archive.data(), uint32_t(archive.size()), IDR_DIGEST));
+  SetHostResource(IDR_DIGEST, nullptr, 0);
+  EXPECT_FALSE(VerifyPackageDigest(archive.data(), uint32_t(archive.size()), IDR_DIGEST));
 }
 }  // namespace

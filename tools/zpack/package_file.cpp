@@ -31,14 +31,14 @@ bool TakePackageBytes(const char* name, std::vector<uint8_t> bytes, PackageFile*
     package->fromProgram = true;
     std::string why;
     ResourceResult found = FindBinaryResourceInProgram(package->bytes.data(), package->bytes.size(),
-                                                       kPackageResource, &offset, &length, &why);
+                                                       IDR_PACKAGE, &offset, &length, &why);
     if (found != ResourceResult::Found) {
       *error = std::string(name) + ": " +
                (found == ResourceResult::Missing ? "a Windows program without a package (no resource BINARY 121)" : why);
       return false;
     }
     size_t digestOffset, digestLength;
-    if (FindBinaryResourceInProgram(package->bytes.data(), package->bytes.size(), kDigestResource, &digestOffset,
+    if (FindBinaryResourceInProgram(package->bytes.data(), package->bytes.size(), IDR_DIGEST, &digestOffset,
                                     &digestLength, &why) == ResourceResult::Found &&
         digestLength >= 16) {
       package->hasDigest = true;

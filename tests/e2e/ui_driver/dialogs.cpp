@@ -1,5 +1,6 @@
 #include "tests/e2e/ui_driver/dialogs.h"
 
+#include "base/ids.h"
 #include "tests/e2e/ui_driver/output.h"
 
 namespace {
@@ -25,7 +26,7 @@ BOOL CALLBACK VisitTopLevel(HWND hwnd, LPARAM param) {
   if (process == search->ownProcess) return TRUE;
   if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd) || !IsClass(hwnd, "#32770")) return TRUE;
   search->found = hwnd;
-  search->kind = GetDlgItem(hwnd, kNextId) ? PageDialog : MessageDialog;
+  search->kind = GetDlgItem(hwnd, IDC_NEXT) ? PageDialog : MessageDialog;
   return FALSE;
 }
 

@@ -1,5 +1,5 @@
 // Finding and describing the setup program's dialogs from another process. A "page" is a visible,
-// enabled top-level dialog (class #32770) that has a Next button (id 1002); a "message" is any other
+// enabled top-level dialog (class #32770) that has a Next button (IDC_NEXT); a "message" is any other
 // visible, enabled top-level dialog (a message box). A modal message box disables the page below it,
 // so at any moment there is at most one enabled dialog: the one the user would be looking at.
 #pragma once
@@ -7,7 +7,6 @@
 
 enum DialogKind { NoDialog = 0, PageDialog = 1, MessageDialog = 2 };
 
-constexpr int kNextId = 1002;
 constexpr UINT kTextTimeoutMs = 2000;  // a hung target must not hang the driver
 
 // The enabled dialog of another process, or null.

@@ -14,7 +14,7 @@
 //   close-box                             WM_SYSCOMMAND SC_CLOSE to the active dialog
 //   wait-gone TIMEOUT_MS                  until no background window and no dialog is left
 //   wait-window CLASS TIMEOUT_MS          until a visible top-level window of that class exists
-//   progress                              the progress bar (id 1016) of the background window
+//   progress                              the progress bar (IDC_PROGRESS) of the background window
 //   hold-file PATH SECONDS                opens PATH with no sharing and keeps it open
 //   deny-key SUBKEY                       HKEY_LOCAL_MACHINE\SUBKEY (32-bit view) made readable only
 //   watch-windows TIMEOUT_MS [CLASS]      reports every visible top-level window of another process
@@ -31,13 +31,13 @@
 #include <commctrl.h>
 #include <stdlib.h>
 
+#include "base/ids.h"
 #include "tests/e2e/ui_driver/dialogs.h"
 #include "tests/e2e/ui_driver/output.h"
 #include "tests/e2e/ui_driver/system_state.h"
 
 namespace {
 constexpr const char kBackgroundClass[] = "ZODOvedIzudod";
-constexpr int kProgressId = 1016;
 
 int Usage() {
   PutLine("usage: ui_driver [--out FILE] wait|wait-page|wait-message|click|check|answer|key-escape|close-box|"
@@ -204,7 +204,7 @@ int WaitWindow(const char* className, DWORD timeoutMs) {
 
 int Progress() {
   HWND background = FindTopLevelWindow(kBackgroundClass);
-  HWND bar = background ? GetDlgItem(background, kProgressId) : nullptr;
+  HWND bar = background ? GetDlgItem(background, IDC_PROGRESS) : nullptr;
   if (!bar) {
     PutLine("progress\tnone");
     return 0;
