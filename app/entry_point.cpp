@@ -11,6 +11,7 @@
 #include "platform/system_library.h"
 #include "platform/windows_state.h"
 #include "sysinfo/directx.h"
+#include "wizard/controller.h"
 #include "wizard/status_window.h"
 
 namespace {
@@ -35,7 +36,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   INITCOMMONCONTROLSEX controls = {sizeof controls, 0xFF};
   InitCommonControlsEx(&controls);
   if (!previous && !RegisterMainWindowClass()) gBackgroundWindow = nullptr;
-  else gBackgroundWindow = CreateMainWindow(showCommand);
+  else gBackgroundWindow = CreateMainWindow(showCommand, RunWizard);
   if (query) {
     WaitForSingleObject(query, INFINITE);
     CloseHandle(query);

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "base/ids.h"
 #include "base/setup_kind.h"
 #include "engine/install_state.h"
 #include "engine/registry_records.h"
@@ -12,7 +13,6 @@
 #include "platform/link_guard.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "base/ids.h"
 #include "sysinfo/directx.h"
 #include "wizard/pages.h"
 

@@ -4,19 +4,19 @@
 
 #include "archive/extract.h"
 #include "archive/md5.h"
-#include "archive/package_shape.h"
 #include "archive/package_reader.h"
+#include "archive/package_shape.h"
 #include "base/setup_kind.h"
+#include "base/ui_text.h"
 #include "engine/install_run.h"
 #include "engine/install_state.h"
-#include "engine/uninstall_run.h"
 #include "engine/progress.h"
+#include "engine/uninstall_run.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "base/ui_text.h"
 
 namespace {
 // "Copying", a space and an entry name of up to 259 characters.

@@ -8,11 +8,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/ids.h"
 #include "engine/progress.h"
 #include "platform/background_window.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "base/ids.h"
 
 namespace {
 HWND gProgressBar;

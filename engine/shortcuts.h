@@ -2,10 +2,6 @@
 // with the parent folders it leaves empty.
 #pragma once
 
-enum class StartMenuResult { Back, Done };
-
-// Deletes old shortcuts, shows the Start-menu page and, on Next, creates the five shortcuts.
-StartMenuResult RunStartMenuStep();
 // True when the last link it attempted was saved.
 bool CreateShortcut(const char* target, const char* linkName, const char* description, bool desktop,
                     bool currentUser);

@@ -6,15 +6,14 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "base/setup_kind.h"
 #include "archive/extract.h"
+#include "base/ui_text.h"
 #include "engine/install_state.h"
 #include "engine/uninstall_run.h"
 #include "platform/file_access.h"
 #include "platform/link_guard.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
-#include "wizard/pages.h"
 
 namespace {
 // The three interface ids, written out here: taking them from the system's uuid library brings along
@@ -165,14 +164,3 @@ void DeleteAllShortcuts() {
 }
 
 void RemoveFolderChain(const char* base, const char* sub) { WalkFolderChain(base, sub, RemoveOneFolder, nullptr); }
-
-StartMenuResult RunStartMenuStep() {
-  if (kSetupKind != FullSetup) return StartMenuResult::Done;
-  DeleteAllShortcuts();
-  SetPageDescription(true, true, false, BackLabel, NextLabel, SkipLabel, StartMenuTitle, StartMenuBody, IDC_NEXT,
-                     IDB_PAGE_PICTURE);
-  int result = ShowStartMenuPage();
-  if (result == IDC_BACK) return StartMenuResult::Back;
-  if (result == IDC_NEXT) CreateAllShortcuts();
-  return StartMenuResult::Done;
-}

@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 
-bool RunUninstall();
+// The orphaned-files offer comes from the wizard: it runs when the manifest was processed and the
+// installation folder is still there (null offers nothing).
+using OrphanedFilesOffer = void (*)();
+bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles = nullptr);
 // The install manifest below the installation folder (whose backslash this doubles, as the file system
 // allows); letter case does not matter on the file system.
 constexpr char kManifestName[] = "\\uninstall\\manifest.txt";

@@ -12,7 +12,6 @@
 #include "platform/link_guard.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
-#include "wizard/pages.h"
 
 namespace {
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -55,15 +54,12 @@ bool RemoveManifestFiles() {
   return true;
 }
 
-void OfferOrphanedFiles() {
+void OfferOrphanedFiles(OrphanedFilesOffer offer) {
   char folder[kPathSize];
   CopyText(folder, sizeof folder, gInstallFolder);
   size_t length = TextLength(folder);
   if (length) folder[length - 1] = 0;
-  if (!FolderExists(folder)) return;
-  SetPageDescription(false, true, false, BackLabel, NextLabel, CancelLabel, OrphanedTitle, OrphanedBody, IDC_NEXT,
-                     IDB_PAGE_PICTURE);
-  ShowOrphanedPage();
+  if (offer && FolderExists(folder)) offer();
 }
 
 // Removes what folder (a path without a final backslash, reached directly from its first `trusted`
@@ -142,7 +138,7 @@ void RemoveFolderTree(const char* path) {
   RemoveTreeBelow(folder, parent);
 }
 
-bool RunUninstall() {
+bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles) {
   // An installation folder that is empty or relative would make every name of the manifest relative to
   // the current folder or the current drive: there is nothing of the game to remove then.
   if (!IsUsableInstallFolder(gInstallFolder, TextLength(kManifestName + 1))) return false;
@@ -151,7 +147,7 @@ bool RunUninstall() {
   // it is touched, and no forced removal is offered.
   if (processed) {
     RemoveFolderChain(gInstallFolder, "");
-    OfferOrphanedFiles();
+    OfferOrphanedFiles(offerOrphanedFiles);
   }
   RemoveApplicationData();
   return processed;

@@ -12,7 +12,11 @@ extern HFONT gBodyFont;
 extern ImageRecord gColourImage;
 extern ImageRecord gDisplayImage;
 
+// What the start message runs (app/ passes the wizard): 1 when it destroyed the window itself, 0 when
+// the window is to be destroyed.
+using StartHandler = int (*)();
+
 ATOM RegisterMainWindowClass();
-HWND CreateMainWindow(int showCommand);
+HWND CreateMainWindow(int showCommand, StartHandler onStart);
 void ShowHourglassCursor();
 void ShowArrowCursor();

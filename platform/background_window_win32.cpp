@@ -1,16 +1,16 @@
 // The full-screen background window. It owns the two page fonts and the two copies of the background
-// picture from its creation to its destruction, and runs the wizard when the start message arrives.
+// picture from its creation to its destruction, and runs the handler it was created with (the wizard) when
+// the start message arrives.
 #include "platform/background_window.h"
 
 #include <commctrl.h>
 
+#include "base/ids.h"
+#include "base/ui_text.h"
 #include "engine/progress.h"
 #include "platform/file_access.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "base/ids.h"
-#include "wizard/controller.h"
-#include "base/ui_text.h"
 
 HFONT gTitleFont;
 HFONT gBodyFont;
@@ -19,6 +19,7 @@ ImageRecord gDisplayImage;
 
 namespace {
 const char kClassName[] = "ZODOvedIzudod";
+StartHandler gOnStart;
 constexpr COLORREF kNoticeColour = RGB(200, 200, 150);
 constexpr COLORREF kTextColour = RGB(200, 200, 200);
 
@@ -108,7 +109,7 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
       PaintBackground(window);
       return 0;
     case kStartMessage:
-      if (RunWizard() == 0) DestroyWindow(window);
+      if (gOnStart() == 0) DestroyWindow(window);
       return 1;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -129,7 +130,8 @@ ATOM RegisterMainWindowClass() {
   return RegisterClassExA(&wc);
 }
 
-HWND CreateMainWindow(int showCommand) {
+HWND CreateMainWindow(int showCommand, StartHandler onStart) {
+  gOnStart = onStart;
   HWND window = CreateWindowExA(WS_EX_TOPMOST, kClassName, gCaption, WS_POPUP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
                                 GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, gInstance, nullptr);
   if (!window) return nullptr;

@@ -4,11 +4,11 @@
 #include <objbase.h>
 #include <oleauto.h>
 
+#include "base/ui_text.h"
 #include "platform/general.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 #include "sysinfo/directx.h"
-#include "base/ui_text.h"
 
 // The diagnostics provider's interfaces, declared here: not every tool chain ships their header. They stay
 // outside the anonymous namespace: the objects come from the system, and a class with internal linkage

@@ -1,13 +1,13 @@
 // The wizard controller: the page sequence of each setup kind, run inside the start message.
 #include "wizard/controller.h"
 
+#include "base/ids.h"
 #include "engine/install_run.h"
 #include "engine/registry_records.h"
 #include "engine/shortcuts.h"
 #include "engine/uninstall_run.h"
 #include "platform/background_window.h"
 #include "platform/windows_state.h"
-#include "base/ids.h"
 #include "wizard/pages.h"
 #include "wizard/status_window.h"
 
@@ -71,7 +71,7 @@ int RunFullSetup() {
 int RunUninstaller() {
   RepaintBackground();
   ShowHourglassCursor();
-  if (!RunUninstall()) {
+  if (!RunUninstall(OfferOrphanedFiles)) {
     ShowArrowCursor();
     return 0;
   }

@@ -1,9 +1,9 @@
 // The licence page: the agreement from the resources, declined until the user accepts it.
+#include "base/ids.h"
 #include "base/setup_kind.h"
 #include "platform/file_access.h"
 #include "platform/general.h"
 #include "platform/resources.h"
-#include "base/ids.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
 

@@ -3,10 +3,10 @@
 #include <shlobj.h>
 
 #include "archive/extract.h"
+#include "base/ids.h"
 #include "engine/install_state.h"
 #include "platform/file_access.h"
 #include "platform/text.h"
-#include "base/ids.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
 

@@ -1,9 +1,9 @@
 // The orphaned-files page of the uninstaller: offers to remove what the user left in the installation
 // folder.
+#include "base/ids.h"
 #include "engine/install_state.h"
 #include "engine/shortcuts.h"
 #include "engine/uninstall_run.h"
-#include "base/ids.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
 
@@ -22,4 +22,10 @@ int RemoveOrphans(HWND page, int id) {
 int ShowOrphanedPage() {
   static const PageBehaviour kOrphanedPage = {IDD_ORPHANED, OpenOrphaned, RemoveOrphans, nullptr};
   return RunPage(kOrphanedPage);
+}
+
+void OfferOrphanedFiles() {
+  SetPageDescription(false, true, false, BackLabel, NextLabel, CancelLabel, OrphanedTitle, OrphanedBody, IDC_NEXT,
+                     IDB_PAGE_PICTURE);
+  ShowOrphanedPage();
 }

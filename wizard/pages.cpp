@@ -2,11 +2,11 @@
 // the message page.
 #include "wizard/pages.h"
 
+#include "base/ids.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
 #include "platform/text.h"
 #include "platform/windows_state.h"
-#include "base/ids.h"
 #include "wizard/page_dialog.h"
 
 namespace {

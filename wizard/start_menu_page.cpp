@@ -1,7 +1,9 @@
 // The Start-menu page: where the program group goes and whether the desktop gets icons. The choices are
 // stored whichever way the page ends, so they are shown again when the page returns.
-#include "engine/install_state.h"
 #include "base/ids.h"
+#include "base/setup_kind.h"
+#include "engine/install_state.h"
+#include "engine/shortcuts.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
 
@@ -28,4 +30,15 @@ int StoreStartMenuChoices(HWND page, int id) {
 int ShowStartMenuPage() {
   static const PageBehaviour kStartMenuPage = {IDD_START_MENU, OpenStartMenu, StoreStartMenuChoices, nullptr};
   return RunPage(kStartMenuPage);
+}
+
+StartMenuResult RunStartMenuStep() {
+  if (kSetupKind != FullSetup) return StartMenuResult::Done;
+  DeleteAllShortcuts();
+  SetPageDescription(true, true, false, BackLabel, NextLabel, SkipLabel, StartMenuTitle, StartMenuBody, IDC_NEXT,
+                     IDB_PAGE_PICTURE);
+  int result = ShowStartMenuPage();
+  if (result == IDC_BACK) return StartMenuResult::Back;
+  if (result == IDC_NEXT) CreateAllShortcuts();
+  return StartMenuResult::Done;
 }

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
+#include "base/ui_text.h"
 #include "message_watcher.h"
 #include "platform/file_access.h"
 #include "platform/windows_state.h"
 #include "wizard/pages.h"
 #include "wizard/status_window.h"
-#include "base/ui_text.h"
 
 namespace {
 // A simulated drive: what the disk query answers, and the root it was asked about.
