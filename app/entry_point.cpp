@@ -8,8 +8,8 @@
 
 #include "app/startup.h"
 #include "platform/background_window.h"
+#include "platform/process_state.h"
 #include "platform/system_library.h"
-#include "platform/windows_state.h"
 #include "sysinfo/directx.h"
 #include "wizard/controller.h"
 #include "wizard/status_window.h"

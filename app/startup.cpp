@@ -11,8 +11,8 @@
 #include "platform/background_window.h"
 #include "platform/file_access.h"
 #include "platform/link_guard.h"
+#include "platform/process_state.h"
 #include "platform/text.h"
-#include "platform/windows_state.h"
 #include "sysinfo/directx.h"
 #include "wizard/pages.h"
 

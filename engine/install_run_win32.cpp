@@ -14,9 +14,9 @@
 #include "engine/uninstall_run.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
+#include "platform/process_state.h"
 #include "platform/resources.h"
 #include "platform/text.h"
-#include "platform/windows_state.h"
 
 namespace {
 // "Copying", a space and an entry name of up to 259 characters.

@@ -11,8 +11,8 @@
 #include "base/ids.h"
 #include "engine/progress.h"
 #include "platform/background_window.h"
+#include "platform/process_state.h"
 #include "platform/text.h"
-#include "platform/windows_state.h"
 
 namespace {
 HWND gProgressBar;

@@ -9,8 +9,8 @@
 #include "base/ui_text.h"
 #include "engine/progress.h"
 #include "platform/file_access.h"
+#include "platform/process_state.h"
 #include "platform/text.h"
-#include "platform/windows_state.h"
 
 HFONT gTitleFont;
 HFONT gBodyFont;

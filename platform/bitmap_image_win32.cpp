@@ -4,7 +4,7 @@
 #include "base/setup_kind.h"
 #include "platform/bitmap_image.h"
 #include "platform/file_access.h"
-#include "platform/windows_state.h"
+#include "platform/process_state.h"
 
 bool LoadBitmapImage(int resourceId, ImageRecord* image) {
   HRSRC found = FindResourceA(gInstance, MAKEINTRESOURCEA(resourceId), MAKEINTRESOURCEA(2));  // RT_BITMAP

@@ -3,7 +3,7 @@
 
 #include "platform/file_system.h"
 #include "platform/link_guard.h"
-#include "platform/windows_state.h"
+#include "platform/process_state.h"
 
 HINSTANCE gInstance;
 HWND gBackgroundWindow;

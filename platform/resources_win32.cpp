@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "platform/process_state.h"
 #include "platform/resources.h"
-#include "platform/windows_state.h"
 
 const void* FindBinaryResource(int id, uint32_t* size) {
   *size = 0;

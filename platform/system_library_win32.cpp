@@ -2,8 +2,8 @@
 
 #include <shlobj.h>
 
+#include "platform/process_state.h"
 #include "platform/text.h"
-#include "platform/windows_state.h"
 
 namespace {
 // Loaded on demand by system DLLs; with an unrestricted search a copy beside the program would win.

@@ -7,7 +7,7 @@
 #include "engine/shortcuts.h"
 #include "engine/uninstall_run.h"
 #include "platform/background_window.h"
-#include "platform/windows_state.h"
+#include "platform/process_state.h"
 #include "wizard/pages.h"
 #include "wizard/status_window.h"
 

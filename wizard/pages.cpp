@@ -5,8 +5,8 @@
 #include "base/ids.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
+#include "platform/process_state.h"
 #include "platform/text.h"
-#include "platform/windows_state.h"
 #include "wizard/page_dialog.h"
 
 namespace {

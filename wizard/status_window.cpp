@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "platform/file_access.h"
-#include "platform/windows_state.h"
+#include "platform/process_state.h"
 
 namespace {
 const char kClassName[] = "StatusWindow";

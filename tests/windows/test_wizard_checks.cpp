@@ -11,7 +11,7 @@
 #include "base/ui_text.h"
 #include "message_watcher.h"
 #include "platform/file_access.h"
-#include "platform/windows_state.h"
+#include "platform/process_state.h"
 #include "wizard/pages.h"
 #include "wizard/status_window.h"
 
