@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/process_state.h"
 #include "platform/text.h"
 
 FileHandle const kMemoryArchiveHandle = reinterpret_cast<FileHandle>(static_cast<intptr_t>(-2));
-char gMessageBuffer[512];
-char gCaption[64] = "Zarlo Setup v1.0";
 
 const char kOpenFailedText[] = "Could not open/read from a file that was asked for.";
 const char kCreateFailedText[] = "Could not create a file that was asked for.";

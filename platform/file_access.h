@@ -11,11 +11,6 @@ using FileHandle = void*;  // the system's file handle; null means no file
 // The reserved handle value of the memory file (-2, as a pointer-sized value).
 extern FileHandle const kMemoryArchiveHandle;
 
-// Shared 512-character buffer in which messages with a file name or a number are composed.
-extern char gMessageBuffer[512];
-// Caption of every message box, set by start-up before anything else runs.
-extern char gCaption[64];
-
 FileHandle OpenFileForRead(const char* name);
 FileHandle OpenFileForUpdate(const char* name, bool createIfMissing);
 FileHandle CreateNewFile(const char* name);

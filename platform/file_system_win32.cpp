@@ -5,9 +5,6 @@
 #include "platform/link_guard.h"
 #include "platform/process_state.h"
 
-HINSTANCE gInstance;
-HWND gBackgroundWindow;
-
 namespace {
 HANDLE AsHandle(FileHandle handle) { return static_cast<HANDLE>(handle); }
 }  // namespace

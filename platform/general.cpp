@@ -2,6 +2,7 @@
 
 #include "platform/file_access.h"
 #include "platform/heap.h"
+#include "platform/process_state.h"
 #include "platform/text.h"
 
 namespace {

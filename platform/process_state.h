@@ -1,6 +1,15 @@
-// Process-wide Windows handles that every Win32 part of the program shares.
+// Process-wide state: every variable the whole program shares lives here, defined in process_state.cpp
+// (portable) and process_state_win32.cpp (the Windows handles).
 #pragma once
+
+// Shared 512-character buffer in which messages with a file name or a number are composed.
+extern char gMessageBuffer[512];
+// Caption of every message box, set by start-up before anything else runs.
+extern char gCaption[64];
+
+#ifdef _WIN32
 #include <windows.h>
 
 extern HINSTANCE gInstance;        // the program's module: resources, dialogs, window classes
 extern HWND gBackgroundWindow;     // owner of every page and message box; zero until it exists
+#endif

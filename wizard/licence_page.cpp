@@ -3,6 +3,7 @@
 #include "base/setup_kind.h"
 #include "platform/file_access.h"
 #include "platform/general.h"
+#include "platform/process_state.h"
 #include "platform/resources.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"

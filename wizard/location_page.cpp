@@ -6,6 +6,7 @@
 #include "base/ids.h"
 #include "engine/install_state.h"
 #include "platform/file_access.h"
+#include "platform/process_state.h"
 #include "platform/text.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"

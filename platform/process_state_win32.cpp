@@ -1,0 +1,4 @@
+#include "platform/process_state.h"
+
+HINSTANCE gInstance;
+HWND gBackgroundWindow;
