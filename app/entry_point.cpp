@@ -8,6 +8,7 @@
 
 #include "app/startup.h"
 #include "platform/background_window.h"
+#include "platform/owned.h"
 #include "platform/process_state.h"
 #include "platform/system_library.h"
 #include "sysinfo/directx.h"
@@ -29,7 +30,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   if (!CheckWindowsVersion()) return 0;
 
   const char* directXSentence = nullptr;
-  HANDLE query = CreateThread(nullptr, 0, QueryDirectX, &directXSentence, 0, nullptr);
+  OwnedHandle query(CreateThread(nullptr, 0, QueryDirectX, &directXSentence, 0, nullptr));
   if (!query) QueryDirectX(&directXSentence);
   ShowStatusWindow(Text(Initialising), 400, 50);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -38,8 +39,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   if (!previous && !RegisterMainWindowClass()) gBackgroundWindow = nullptr;
   else gBackgroundWindow = CreateMainWindow(showCommand, RunWizard);
   if (query) {
-    WaitForSingleObject(query, INFINITE);
-    CloseHandle(query);
+    WaitForSingleObject(query.Get(), INFINITE);
+    query.Reset();
   }
   if (!gBackgroundWindow) {
     CloseStatusWindow();

@@ -9,6 +9,7 @@
 #include "base/setup_kind.h"
 #include "engine/install_run.h"
 #include "engine/install_state.h"
+#include "platform/owned.h"
 #include "platform/text.h"
 
 namespace {
@@ -30,23 +31,24 @@ void WriteText(HKEY key, const char* name, const char* text) {
 }
 
 void WriteStamp(HKEY root, const FILETIME& stamp) {
-  if (HKEY key = CreateKey(root, kMakerKey)) {
-    // FILETIME is the low half then the high half, each little-endian: the 8 bytes of the record.
-    RegSetValueExA(key, "Last Installed", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stamp), sizeof stamp);
-    RegCloseKey(key);
-  }
+  OwnedKey key(CreateKey(root, kMakerKey));
+  // FILETIME is the low half then the high half, each little-endian: the 8 bytes of the record.
+  if (key)
+    RegSetValueExA(key.Get(), "Last Installed", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stamp), sizeof stamp);
 }
 }  // namespace
 
 bool ReadInstallLocation() {
   gInstallFolder[0] = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   // Read into a buffer of its own, so a value that is too long never reaches the installation folder.
   char value[kPathSize];
   DWORD size = sizeof value;
-  LONG read = RegQueryValueExA(key, "Location", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(key);
+  LONG read;
+  {
+    OwnedKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return false;
+    read = RegQueryValueExA(key.Get(), "Location", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  }
   if (read != ERROR_SUCCESS || size > sizeof value) return false;
   // A value of any type is accepted; one that fills the whole buffer without a NUL is too long.
   if (size < sizeof value) value[size] = 0;
@@ -67,22 +69,20 @@ bool ReadInstallLocation() {
 void WriteInstallRecords() {
   if (kSetupKind == Uninstaller) return;
   if (kSetupKind == FullSetup) {
-    if (HKEY key = CreateKey(HKEY_LOCAL_MACHINE, kUninstallKey)) {
-      WriteText(key, "DisplayName", kProductName);
+    OwnedKey key(CreateKey(HKEY_LOCAL_MACHINE, kUninstallKey));
+    if (key) {
+      WriteText(key.Get(), "DisplayName", kProductName);
       // Quoted, so that a folder with blanks is one command.
       char command[kPathSize + 32];  // the longest folder, the program name and two quotes
       FormatText(command, sizeof command, "\"%sUninstall\\Uninstall.exe\"", gInstallFolder);
-      WriteText(key, "UninstallString", command);
-      RegCloseKey(key);
+      WriteText(key.Get(), "UninstallString", command);
     }
     char location[kPathSize];
     CopyText(location, sizeof location, gInstallFolder);
     size_t length = TextLength(location);
     if (length) location[length - 1] = 0;  // the registry holds the folder without its backslash
-    if (HKEY key = CreateKey(HKEY_LOCAL_MACHINE, kMakerKey)) {
-      WriteText(key, "Location", location);
-      RegCloseKey(key);
-    }
+    key.Reset(CreateKey(HKEY_LOCAL_MACHINE, kMakerKey));
+    if (key) WriteText(key.Get(), "Location", location);
   }
   SYSTEMTIME now;
   GetSystemTime(&now);

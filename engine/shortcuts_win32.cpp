@@ -12,6 +12,7 @@
 #include "engine/uninstall_run.h"
 #include "platform/file_access.h"
 #include "platform/link_guard.h"
+#include "platform/owned.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 
@@ -58,9 +59,9 @@ void DeleteJoined(const char* folder, const char* name) {
 // Writes one link into folder; true when it was saved.
 bool SaveLink(const char* folder, const char* target, const char* linkName, const char* description,
               bool* lastCallWorked) {
-  IShellLinkA* link = nullptr;
+  OwnedCom<IShellLinkA> link;
   HRESULT result = CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkInterface,
-                                    reinterpret_cast<void**>(&link));
+                                    reinterpret_cast<void**>(link.Put()));
   *lastCallWorked = SUCCEEDED(result);
   if (FAILED(result)) return false;
   link->SetPath(target);
@@ -75,8 +76,8 @@ bool SaveLink(const char* folder, const char* target, const char* linkName, cons
   }
   link->SetWorkingDirectory(directory);
   link->SetDescription(description);
-  IPersistFile* file = nullptr;
-  result = link->QueryInterface(kPersistFileInterface, reinterpret_cast<void**>(&file));
+  OwnedCom<IPersistFile> file;
+  result = link->QueryInterface(kPersistFileInterface, reinterpret_cast<void**>(file.Put()));
   *lastCallWorked = SUCCEEDED(result);
   if (SUCCEEDED(result)) {
     char path[kPathSize];
@@ -87,9 +88,7 @@ bool SaveLink(const char* folder, const char* target, const char* linkName, cons
     } else {
       *lastCallWorked = false;  // a link whose path does not fit is not written
     }
-    file->Release();
   }
-  link->Release();
   return *lastCallWorked;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/file_access.h"
 #include "platform/general.h"
 #include "platform/link_guard.h"
+#include "platform/owned.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 
@@ -72,9 +73,9 @@ void RemoveTree(wchar_t* folder, size_t trusted) {
   folder[length + 1] = L'*';
   folder[length + 2] = 0;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(folder, &found);
+  OwnedFind search(FindFirstFileW(folder, &found));
   folder[length] = 0;
-  if (search != INVALID_HANDLE_VALUE) {
+  if (search) {
     do {
       const wchar_t* name = found.cFileName;
       const size_t nameLength = wcslen(name);
@@ -91,8 +92,7 @@ void RemoveTree(wchar_t* folder, size_t trusted) {
       } else if (isLink) DeleteReachedItem(folder, trusted);
       else if (IsReachedDirectly(folder, trusted)) RemoveTree(folder, trusted);
       folder[length] = 0;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &found));
   }
   DeleteReachedItem(folder, trusted);
 }

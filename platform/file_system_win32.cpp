@@ -3,6 +3,7 @@
 
 #include "platform/file_system.h"
 #include "platform/link_guard.h"
+#include "platform/owned.h"
 #include "platform/process_state.h"
 
 namespace {
@@ -89,9 +90,7 @@ FoundKind SystemFindFirst(const char* pattern) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FoundKind::Folder : FoundKind::File;
   }
   WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA(pattern, &data);
-  if (search == INVALID_HANDLE_VALUE) return FoundKind::Nothing;
-  FindClose(search);
+  if (!OwnedFind(FindFirstFileA(pattern, &data))) return FoundKind::Nothing;
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FoundKind::Folder : FoundKind::File;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/link_guard.h"
 
+#include "platform/owned.h"
+
 namespace {
 // Vista's calls, looked up at run time so that the programs still start on older systems; there the
 // guard falls back to the reparse-point attribute of every part of the path.
@@ -89,10 +91,9 @@ const wchar_t* TrustedFinal(const wchar_t* path, size_t trusted) {
   // "D:" alone names the drive's current folder; its root is "D:\".
   wchar_t root[4] = {gTrusted[0], L':', L'\\', 0};
   bool drive = trusted == 2 && gTrusted[1] == L':';
-  HANDLE folder = OpenItem(drive ? root : gTrusted, FILE_READ_ATTRIBUTES);
-  if (folder == INVALID_HANDLE_VALUE) return nullptr;
-  bool named = FinalPath(folder, gTrustedFinal);
-  CloseHandle(folder);
+  OwnedHandle folder(OpenItem(drive ? root : gTrusted, FILE_READ_ATTRIBUTES));
+  if (!folder) return nullptr;
+  bool named = FinalPath(folder.Get(), gTrustedFinal);
   if (!named) gTrustedFinal[0] = 0;
   return named ? gTrustedFinal : nullptr;
 }
@@ -137,12 +138,8 @@ bool IsReachedDirectly(const wchar_t* path, size_t trusted) {
   // From the whole path up to its deepest existing part, never above the trusted folder.
   for (size_t end = length; end > 0;) {
     part[end] = 0;
-    HANDLE item = OpenItem(part, FILE_READ_ATTRIBUTES);
-    if (item != INVALID_HANDLE_VALUE) {
-      bool direct = IsNamedAsWritten(item, part, trusted, end);
-      CloseHandle(item);
-      return direct;
-    }
+    OwnedHandle item(OpenItem(part, FILE_READ_ATTRIBUTES));
+    if (item) return IsNamedAsWritten(item.Get(), part, trusted, end);
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
     do --end;
@@ -164,15 +161,10 @@ bool DeleteReachedItem(const wchar_t* path, size_t trusted) {
   }
   // Opened as itself (a link as the link), checked and deleted through the same handle, so nothing can
   // be swapped in between.
-  HANDLE item = OpenItem(path, DELETE | FILE_READ_ATTRIBUTES);
-  if (item == INVALID_HANDLE_VALUE) return false;
-  BOOL deleted = FALSE;
-  if (IsNamedAsWritten(item, path, trusted, length)) {
-    BOOLEAN dispose = TRUE;
-    deleted = Calls().setInformation(item, kFileDispositionInfo, &dispose, sizeof dispose);
-  }
-  CloseHandle(item);
-  return deleted != FALSE;
+  OwnedHandle item(OpenItem(path, DELETE | FILE_READ_ATTRIBUTES));
+  if (!item || !IsNamedAsWritten(item.Get(), path, trusted, length)) return false;
+  BOOLEAN dispose = TRUE;
+  return Calls().setInformation(item.Get(), kFileDispositionInfo, &dispose, sizeof dispose) != FALSE;
 }
 
 bool WidenPath(const char* path, wchar_t* wide) {

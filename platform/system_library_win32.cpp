@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "platform/owned.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
 
@@ -34,10 +35,9 @@ HMODULE LoadSystemLibrary(const char* name) {
 
 bool GetSpecialFolderPathW(int csidl, wchar_t* path) {
   path[0] = 0;
-  LPITEMIDLIST items = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(gBackgroundWindow, csidl, &items)) || !items) return false;
-  bool named = SHGetPathFromIDListW(items, path) && path[0];
-  CoTaskMemFree(items);
+  OwnedShellMemory<ITEMIDLIST> items;
+  if (FAILED(SHGetSpecialFolderLocation(gBackgroundWindow, csidl, items.Put())) || !items) return false;
+  bool named = SHGetPathFromIDListW(items.Get(), path) && path[0];
   if (!named) path[0] = 0;
   return named;
 }

@@ -1,11 +1,10 @@
 // DirectX detection on Windows: the diagnostics provider of the DirectX runtime through COM, else the
 // file versions of the DirectX system libraries.
 #include <windows.h>
-#include <objbase.h>
-#include <oleauto.h>
 
 #include "base/ui_text.h"
 #include "platform/general.h"
+#include "platform/owned.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 #include "sysinfo/directx.h"
@@ -41,30 +40,36 @@ struct IDxDiagProvider : IUnknown {
 namespace {
 char gSummary[128];
 
+// A number property of the container, written to *number when it is one.
+bool ReadNumberProp(IDxDiagContainer* info, const WCHAR* name, uint32_t* number) {
+  OwnedVariant value;
+  if (FAILED(info->GetProp(name, &value.value)) || value.value.vt != VT_UI4) return false;
+  *number = value.value.ulVal;
+  return true;
+}
+
 // Reads the three version properties of the system-info container; each accepted one is written at once.
 bool ReadVersionProps(IDxDiagContainer* info, uint32_t* major, uint32_t* minor, char* letter) {
-  bool gotMajor = false, gotMinor = false, gotLetter = false;
-  VARIANT value;
-  VariantInit(&value);
-  if (SUCCEEDED(info->GetProp(L"dwDirectXVersionMajor", &value)) && value.vt == VT_UI4) {
-    *major = value.ulVal;
-    gotMajor = true;
-  }
-  VariantClear(&value);
-  if (SUCCEEDED(info->GetProp(L"dwDirectXVersionMinor", &value)) && value.vt == VT_UI4) {
-    *minor = value.ulVal;
-    gotMinor = true;
-  }
-  VariantClear(&value);
-  if (SUCCEEDED(info->GetProp(L"szDirectXVersionLetter", &value)) && value.vt == VT_BSTR && value.bstrVal) {
+  const bool gotMajor = ReadNumberProp(info, L"dwDirectXVersionMajor", major);
+  const bool gotMinor = ReadNumberProp(info, L"dwDirectXVersionMinor", minor);
+  OwnedVariant value;
+  const bool gotLetter = SUCCEEDED(info->GetProp(L"szDirectXVersionLetter", &value.value)) &&
+                         value.value.vt == VT_BSTR && value.value.bstrVal;
+  if (gotLetter) {
     char text[10] = {};
-    WideCharToMultiByte(CP_ACP, 0, value.bstrVal, -1, text, sizeof text, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, 0, value.value.bstrVal, -1, text, sizeof text, nullptr, nullptr);
     *letter = text[0];  // an empty string gives NUL, which formats like no letter
-    gotLetter = true;
   }
-  VariantClear(&value);
   return gotMajor && gotMinor && gotLetter;
 }
+
+// The calling thread's COM apartment, entered (or entered once more) and left again with its scope.
+struct ComApartment {
+  const bool entered = SUCCEEDED(CoInitialize(nullptr));
+  ~ComApartment() {
+    if (entered) CoUninitialize();
+  }
+};
 
 bool ReadVersionThroughSystem(const char* path, uint64_t* version, void*) { return ReadFileVersion(path, version); }
 
@@ -101,25 +106,18 @@ bool LoadVersionCalls() {
 }  // namespace
 
 bool QueryDiagnosticsVersion(uint32_t* major, uint32_t* minor, char* letter) {
-  // Start-up has entered an apartment already; this nested initialisation is balanced below.
-  bool comReady = SUCCEEDED(CoInitialize(nullptr));
-  bool complete = false;
-  IDxDiagProvider* provider = nullptr;
-  IDxDiagContainer* root = nullptr;
-  IDxDiagContainer* info = nullptr;
-  if (SUCCEEDED(CoCreateInstance(kDxDiagProvider, nullptr, CLSCTX_INPROC_SERVER, kIDxDiagProvider,
-                                 reinterpret_cast<void**>(&provider)))) {
-    DxDiagInitParams params = {sizeof(DxDiagInitParams), kDxDiagHeaderVersion, FALSE, nullptr};
-    if (SUCCEEDED(provider->Initialize(&params)) && SUCCEEDED(provider->GetRootContainer(&root)) &&
-        SUCCEEDED(root->GetChildContainer(L"DxDiag_SystemInfo", &info))) {
-      complete = ReadVersionProps(info, major, minor, letter);
-    }
-  }
-  if (info) info->Release();
-  if (root) root->Release();
-  if (provider) provider->Release();
-  if (comReady) CoUninitialize();
-  return complete;
+  ComApartment apartment;
+  // Released in reverse order, the apartment last.
+  OwnedCom<IDxDiagProvider> provider;
+  OwnedCom<IDxDiagContainer> root;
+  OwnedCom<IDxDiagContainer> info;
+  if (FAILED(CoCreateInstance(kDxDiagProvider, nullptr, CLSCTX_INPROC_SERVER, kIDxDiagProvider,
+                              reinterpret_cast<void**>(provider.Put()))))
+    return false;
+  DxDiagInitParams params = {sizeof(DxDiagInitParams), kDxDiagHeaderVersion, FALSE, nullptr};
+  return SUCCEEDED(provider->Initialize(&params)) && SUCCEEDED(provider->GetRootContainer(root.Put())) &&
+         SUCCEEDED(root->GetChildContainer(L"DxDiag_SystemInfo", info.Put())) &&
+         ReadVersionProps(info.Get(), major, minor, letter);
 }
 
 bool InferVersionFromFiles(uint32_t* major, uint32_t* minor, char* letter) {

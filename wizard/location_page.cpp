@@ -6,6 +6,7 @@
 #include "base/ids.h"
 #include "engine/install_state.h"
 #include "platform/file_access.h"
+#include "platform/owned.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
 #include "wizard/page_dialog.h"
@@ -59,11 +60,10 @@ int CheckFreeSpace(HWND page, const char* folder) {
 
 void DefaultInstallFolder(char* folder, size_t capacity) {
   folder[0] = 0;
-  LPITEMIDLIST list = nullptr;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAM_FILES, &list)) && list) {
+  OwnedShellMemory<ITEMIDLIST> list;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAM_FILES, list.Put())) && list) {
     char path[MAX_PATH] = "";
-    if (SHGetPathFromIDListA(list, path)) CopyText(folder, capacity, path);
-    CoTaskMemFree(list);
+    if (SHGetPathFromIDListA(list.Get(), path)) CopyText(folder, capacity, path);
   }
   if (!folder[0]) CopyText(folder, capacity, "C:\\Program Files");
   AppendText(folder, capacity, "\\");
