@@ -21,15 +21,6 @@ const char kRelaunchSwitch[] = "/FZVLQDVE";
 constexpr uint32_t kLeastDirectX = 0x90003;  // 9.0c
 char gDirectXMessage[1024];
 
-bool ContainsText(const char* text, const char* part) {
-  for (; *text; ++text) {
-    size_t i = 0;
-    while (part[i] && text[i] == part[i]) ++i;
-    if (!part[i]) return true;
-  }
-  return false;
-}
-
 // The relaunch works in wide characters, so that a user whose temporary folder is named outside the
 // ANSI code page can uninstall too.
 const wchar_t* FileNamePart(const wchar_t* path) {

@@ -2,16 +2,14 @@
 
 #include <cstddef>
 
+#include "platform/text.h"
+
 namespace {
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 // True when the n characters at text spell word (upper case), letter case ignored.
 bool SpellsNoCase(const char* text, size_t n, const char* word) {
   size_t i = 0;
   for (; i < n && word[i]; ++i)
-    if (Upper(text[i]) != word[i]) return false;
+    if (LowerAscii(text[i]) != LowerAscii(word[i])) return false;
   return i == n && !word[i];
 }
 
@@ -35,10 +33,10 @@ bool IsReserved(char c) { return c == '<' || c == '>' || c == '"' || c == '|' ||
 }  // namespace
 
 EntryNameFault FindEntryNameFault(const char* name) {
-  if (IsSeparator(name[0])) return EntryNameFault::Absolute;
+  if (IsPathSeparator(name[0])) return EntryNameFault::Absolute;
   for (const char* part = name;;) {
     size_t n = 0;
-    for (; part[n] && !IsSeparator(part[n]); ++n) {
+    for (; part[n] && !IsPathSeparator(part[n]); ++n) {
       if (static_cast<unsigned char>(part[n]) < 0x20) return EntryNameFault::ControlCharacter;
       if (part[n] == ':') return EntryNameFault::Colon;
       if (IsReserved(part[n])) return EntryNameFault::ReservedCharacter;

@@ -7,19 +7,18 @@ int gDesktopIcons = 1;
 int gRepairFlag = 0;
 
 namespace {
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 }  // namespace
 
 bool IsUsableInstallFolder(const char* folder, size_t longestName) {
   const size_t length = TextLength(folder);
-  if (length == 0 || !IsSeparator(folder[length - 1]) || length + longestName >= kPathSize) return false;
+  if (length == 0 || !IsPathSeparator(folder[length - 1]) || length + longestName >= kPathSize) return false;
   size_t parts;  // where the parts checked below begin
-  if (IsLetter(folder[0]) && folder[1] == ':' && IsSeparator(folder[2])) {
+  if (IsLetter(folder[0]) && folder[1] == ':' && IsPathSeparator(folder[2])) {
     parts = 3;
-  } else if (IsSeparator(folder[0]) && IsSeparator(folder[1])) {
+  } else if (IsPathSeparator(folder[0]) && IsPathSeparator(folder[1])) {
     // A server and a share; "\\?\" and "\\.\" name the system's own namespaces and devices instead.
-    if (folder[2] == '?' || (folder[2] == '.' && IsSeparator(folder[3]))) return false;
+    if (folder[2] == '?' || (folder[2] == '.' && IsPathSeparator(folder[3]))) return false;
     parts = 2;
   } else {
     return false;
@@ -28,7 +27,7 @@ bool IsUsableInstallFolder(const char* folder, size_t longestName) {
   size_t needed = parts == 2 ? 3 : 1;
   for (size_t start = parts; start < length;) {
     size_t end = start;
-    while (!IsSeparator(folder[end])) ++end;
+    while (!IsPathSeparator(folder[end])) ++end;
     size_t size = end - start;
     if (size == 0 || (folder[start] == '.' && (size == 1 || (size == 2 && folder[start + 1] == '.')))) return false;
     if (needed) --needed;

@@ -43,19 +43,15 @@ bool ReadInstallLocation() {
   // Read into a buffer of its own, so a value that is too long never reaches the installation folder.
   char value[kPathSize];
   DWORD size = sizeof value;
-  LONG read;
-  {
-    OwnedKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return false;
-    read = RegQueryValueExA(key.Get(), "Location", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-  }
+  OwnedKey key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return false;
+  LONG read = RegQueryValueExA(key.Get(), "Location", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
   if (read != ERROR_SUCCESS || size > sizeof value) return false;
   // A value of any type is accepted; one that fills the whole buffer without a NUL is too long.
   if (size < sizeof value) value[size] = 0;
   else if (value[sizeof value - 1] != 0) return false;
-  size_t length = TextLength(value);
-  if (length == 0) return true;  // recorded, but without a folder: the callers decide
-  if (value[length - 1] == '\\') value[length - 1] = 0;  // held without its backslash, but tolerated
+  if (value[0] == 0) return true;  // recorded, but without a folder: the callers decide
+  DropFinalBackslash(value);       // held without its backslash, but tolerated
   // A folder that is not absolute, or leaves no room for the game's names, counts as no installation.
   if (!CopyText(gInstallFolder, sizeof gInstallFolder, value) ||
       !AppendText(gInstallFolder, sizeof gInstallFolder, "\\") ||
@@ -79,8 +75,7 @@ void WriteInstallRecords() {
     }
     char location[kPathSize];
     CopyText(location, sizeof location, gInstallFolder);
-    size_t length = TextLength(location);
-    if (length) location[length - 1] = 0;  // the registry holds the folder without its backslash
+    DropFinalBackslash(location);  // the registry holds the folder without its backslash
     key.Reset(CreateKey(HKEY_LOCAL_MACHINE, kMakerKey));
     if (key) WriteText(key.Get(), "Location", location);
   }

@@ -41,8 +41,7 @@ bool WalkFolderChain(const char* base, const char* sub, FolderHandler onFolder, 
   if (!CopyText(path, sizeof path, base)) return false;
   if (!EndsWithChar(path, '\\') && !AppendText(path, sizeof path, "\\")) return false;
   if (!AppendText(path, sizeof path, sub)) return false;
-  size_t length = TextLength(path);
-  if (length && path[length - 1] == '\\') path[--length] = 0;
+  size_t length = DropFinalBackslash(path);
 
   if (!IsDriveOrEmpty(path)) onFolder(path, context);
   // The first character is never examined; a backslash right after "D:" is the drive root's.

@@ -15,8 +15,6 @@
 #include "platform/text.h"
 
 namespace {
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // Deletes one installed file, then tries each folder above it inside the installation folder, deepest
 // first, so a folder goes as soon as its last file is gone. Nothing is deleted through a link.
 void RemoveInstalledFile(const char* name, void*) {
@@ -29,7 +27,7 @@ void RemoveInstalledFile(const char* name, void*) {
   DeleteReachedItem(path, trusted);
   // The name's first character is never looked at, so the installation folder itself is not tried here.
   for (size_t i = wcslen(path); i-- > trusted + 1;) {
-    if (!IsSeparator(path[i])) continue;
+    if (!IsPathSeparator(path[i])) continue;
     path[i] = 0;
     DeleteReachedItem(path, trusted);
   }
@@ -58,8 +56,7 @@ bool RemoveManifestFiles() {
 void OfferOrphanedFiles(OrphanedFilesOffer offer) {
   char folder[kPathSize];
   CopyText(folder, sizeof folder, gInstallFolder);
-  size_t length = TextLength(folder);
-  if (length) folder[length - 1] = 0;
+  DropFinalBackslash(folder);
   if (offer && FolderExists(folder)) offer();
 }
 
@@ -127,13 +124,12 @@ void RemoveApplicationData() {
 void RemoveFolderTree(const char* path) {
   wchar_t folder[kWidePathSize];
   if (!WidenPath(path, folder)) return;
-  size_t length = wcslen(folder);
-  if (length && folder[length - 1] == L'\\') folder[--length] = 0;
+  const size_t length = DropFinalBackslash(folder);
   // Never a whole drive ("D:", or "" and "\" for the current one), never a relative name.
   if (length == 0 || (length == 2 && folder[1] == L':')) return;
   // The folder itself must not be a link, so its parent is what is trusted.
   size_t parent = length;
-  while (parent && !IsSeparator(folder[parent - 1])) --parent;
+  while (parent && !IsPathSeparator(folder[parent - 1])) --parent;
   if (parent == 0) return;
   RemoveTreeBelow(folder, parent);
 }

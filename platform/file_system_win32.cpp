@@ -5,6 +5,7 @@
 #include "platform/link_guard.h"
 #include "platform/owned.h"
 #include "platform/process_state.h"
+#include "platform/text.h"
 
 namespace {
 HANDLE AsHandle(FileHandle handle) { return static_cast<HANDLE>(handle); }
@@ -80,7 +81,7 @@ FoundKind SystemFindFirst(const char* pattern) {
   // last part (a trailing backslash) goes to the search, which finds nothing there.
   const char* leaf = pattern;
   for (const char* p = pattern; *p; ++p)
-    if (*p == '\\' || *p == '/') leaf = p + 1;
+    if (IsPathSeparator(*p)) leaf = p + 1;
   bool plain = *leaf != 0;
   for (const char* p = leaf; *p && plain; ++p)
     plain = *p != '*' && *p != '?' && *p != '<' && *p != '>' && *p != '"' && *p != ':';

@@ -1,6 +1,7 @@
 #include "platform/link_guard.h"
 
 #include "platform/owned.h"
+#include "platform/text.h"
 
 namespace {
 // Vista's calls, looked up at run time so that the programs still start on older systems; there the
@@ -76,13 +77,13 @@ bool FinalPath(HANDLE item, wchar_t* out) {
   }
   size_t length = Length(from);
   for (size_t i = 0; i <= length; ++i) out[i] = from[i];
-  if (length && out[length - 1] == L'\\') out[length - 1] = 0;  // a drive root ends with one
+  DropFinalBackslash(out);  // a drive root ends with one
   return true;
 }
 
 // The trusted folder's final path, resolved again only when the folder changes.
 const wchar_t* TrustedFinal(const wchar_t* path, size_t trusted) {
-  while (trusted && (path[trusted - 1] == L'\\' || path[trusted - 1] == L'/')) --trusted;
+  while (trusted && IsPathSeparator(path[trusted - 1])) --trusted;
   if (trusted == 0 || trusted >= kWidePathSize) return nullptr;
   if (Length(gTrusted) == trusted && SameText(gTrusted, path, trusted) && gTrustedFinal[0]) return gTrustedFinal;
   for (size_t i = 0; i < trusted; ++i) gTrusted[i] = path[i];
@@ -104,7 +105,7 @@ bool IsNamedAsWritten(HANDLE item, const wchar_t* path, size_t trusted, size_t l
   const wchar_t* base = TrustedFinal(path, trusted);
   if (!base || !FinalPath(item, gFinal)) return false;
   size_t baseLength = Length(base);
-  while (trusted < length && (path[trusted] == L'\\' || path[trusted] == L'/')) ++trusted;
+  while (trusted < length && IsPathSeparator(path[trusted])) ++trusted;
   if (trusted >= length) return Length(gFinal) == baseLength && SameText(gFinal, base, baseLength);
   size_t rest = length - trusted;
   return Length(gFinal) == baseLength + 1 + rest && SameText(gFinal, base, baseLength) &&
@@ -118,7 +119,7 @@ bool HasNoReparsePart(const wchar_t* path, size_t trusted) {
   if (length >= kWidePathSize) return false;
   for (size_t i = 0; i <= length; ++i) {
     part[i] = path[i];
-    bool end = i == length || path[i] == L'\\' || path[i] == L'/';
+    bool end = i == length || IsPathSeparator(path[i]);
     if (!end || i <= trusted) continue;
     part[i] = 0;
     DWORD attributes = GetFileAttributesW(part);

@@ -104,28 +104,40 @@ bool FormatText(char* dest, size_t capacity, const char* format, ...) {
   return fits;
 }
 
-static char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 int CompareNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    unsigned char x = (unsigned char)FoldCase(*a), y = (unsigned char)FoldCase(*b);
+    unsigned char x = (unsigned char)LowerAscii(*a), y = (unsigned char)LowerAscii(*b);
     if (x != y) return x < y ? -1 : 1;
     if (!x) return 0;
   }
 }
 
-bool ContainsNoCase(const char* haystack, const char* needle) {
+static bool Contains(const char* haystack, const char* needle, bool ignoreCase) {
   if (!*needle) return true;
   for (; *haystack; ++haystack) {
     const char* h = haystack;
     const char* n = needle;
-    while (*h && *n && FoldCase(*h) == FoldCase(*n)) ++h, ++n;
+    while (*h && *n && (ignoreCase ? LowerAscii(*h) == LowerAscii(*n) : *h == *n)) ++h, ++n;
     if (!*n) return true;
   }
   return false;
 }
 
+bool ContainsNoCase(const char* haystack, const char* needle) { return Contains(haystack, needle, true); }
+bool ContainsText(const char* haystack, const char* needle) { return Contains(haystack, needle, false); }
+
 bool EndsWithChar(const char* text, char c) {
   size_t n = TextLength(text);
   return n > 0 && text[n - 1] == c;
 }
+
+template <class Char>
+static size_t DropFinal(Char* path) {
+  size_t n = 0;
+  while (path[n]) ++n;
+  if (n && path[n - 1] == Char('\\')) path[--n] = 0;
+  return n;
+}
+
+size_t DropFinalBackslash(char* path) { return DropFinal(path); }
+size_t DropFinalBackslash(wchar_t* path) { return DropFinal(path); }

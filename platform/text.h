@@ -14,7 +14,17 @@ bool AppendText(char* dest, size_t capacity, const char* source);
 // Formats with %s, %d, %u, %c and %% only; no locale, no floating point.
 bool FormatText(char* dest, size_t capacity, const char* format, ...);
 bool FormatTextV(char* dest, size_t capacity, const char* format, va_list args);
-// ASCII-only case-insensitive helpers (A-Z and a-z fold, every other byte compares exactly).
+// ASCII-only case helpers (A-Z and a-z fold, every other byte compares exactly).
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 int CompareNoCase(const char* a, const char* b);
 bool ContainsNoCase(const char* haystack, const char* needle);
+// The same search with letter case exact.
+bool ContainsText(const char* haystack, const char* needle);
 bool EndsWithChar(const char* text, char c);
+
+// Path helpers: both slashes separate parts (the file system accepts either).
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+inline bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+// Drops one final backslash, if there is one; returns the new length.
+size_t DropFinalBackslash(char* path);
+size_t DropFinalBackslash(wchar_t* path);

@@ -6,14 +6,14 @@ uint32_t gDirectXPacked;
 
 uint32_t PackDirectXVersion(uint32_t major, uint32_t minor, char letter) {
   uint32_t packed = ((major * 256) + minor) * 256;
-  char lower = (letter >= 'A' && letter <= 'Z') ? char(letter - 'A' + 'a') : letter;
+  char lower = LowerAscii(letter);
   if (lower >= 'a' && lower <= 'z') packed += uint32_t(lower - 'a' + 1);
   return packed;
 }
 
 void FormatDirectXVersion(uint32_t major, uint32_t minor, char letter, char* text, int capacity) {
   if (!text || capacity <= 0) return;
-  char lower = (letter >= 'A' && letter <= 'Z') ? char(letter - 'A' + 'a') : letter;
+  char lower = LowerAscii(letter);
   // A NUL letter (an empty letter string from the diagnostics) formats like no letter.
   if (lower == ' ' || lower == 0) FormatText(text, size_t(capacity), "%u.%u", major, minor);
   else FormatText(text, size_t(capacity), "%u.%u%c", major, minor, lower);

@@ -73,8 +73,6 @@ struct ComApartment {
 
 bool ReadVersionThroughSystem(const char* path, uint64_t* version, void*) { return ReadFileVersion(path, version); }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 using VersionSizeCall = DWORD(WINAPI*)(LPCSTR, LPDWORD);
 using VersionInfoCall = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
 using VersionQueryCall = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
@@ -161,7 +159,7 @@ void DetectDirectXVersion(uint32_t* packed, char* text, int capacity) {
   uint32_t major = 0, minor = 0;
   char letter = ' ';
   if (!QueryDiagnosticsVersion(&major, &minor, &letter)) InferVersionFromFiles(&major, &minor, &letter);
-  letter = Lower(letter);
+  letter = LowerAscii(letter);
   if (packed) *packed = PackDirectXVersion(major, minor, letter);
   FormatDirectXVersion(major, minor, letter, text, capacity);
 }

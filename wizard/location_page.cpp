@@ -6,8 +6,8 @@
 #include "base/ids.h"
 #include "engine/install_state.h"
 #include "platform/file_access.h"
-#include "platform/owned.h"
 #include "platform/process_state.h"
+#include "platform/system_library.h"
 #include "platform/text.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
@@ -17,14 +17,9 @@ DiskFreeQuery gDiskFreeQuery = GetDiskFreeSpaceA;
 namespace {
 constexpr uint64_t kFreeSpaceMinimumKiB = 30720;  // 30 MiB
 
-void DropTrailingBackslash(char* folder) {
-  const size_t n = TextLength(folder);
-  if (n && folder[n - 1] == '\\') folder[n - 1] = 0;
-}
-
 void OpenLocation(HWND page) {
   if (gRepairFlag == 0) DefaultInstallFolder(gInstallFolder, sizeof gInstallFolder);
-  else DropTrailingBackslash(gInstallFolder);
+  else DropFinalBackslash(gInstallFolder);
   SetDlgItemTextA(page, IDC_FOLDER, gInstallFolder);
 }
 
@@ -40,7 +35,7 @@ bool FolderReady(HWND page) {
 int LocationButton(HWND page, int id) {
   if (id != IDC_NEXT) return id;
   GetDlgItemTextA(page, IDC_FOLDER, gInstallFolder, int(sizeof gInstallFolder));
-  DropTrailingBackslash(gInstallFolder);
+  DropFinalBackslash(gInstallFolder);
   if (!CheckFreeSpace(page, gInstallFolder) || !FolderReady(page)) return 0;
   if (!AppendText(gInstallFolder, sizeof gInstallFolder, "\\")) return 0;  // no room for the backslash
   return IDC_NEXT;
@@ -59,13 +54,8 @@ int CheckFreeSpace(HWND page, const char* folder) {
 }
 
 void DefaultInstallFolder(char* folder, size_t capacity) {
-  folder[0] = 0;
-  OwnedShellMemory<ITEMIDLIST> list;
-  if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_PROGRAM_FILES, list.Put())) && list) {
-    char path[MAX_PATH] = "";
-    if (SHGetPathFromIDListA(list.Get(), path)) CopyText(folder, capacity, path);
-  }
-  if (!folder[0]) CopyText(folder, capacity, "C:\\Program Files");
+  char programFiles[kPathSize];
+  CopyText(folder, capacity, GetSpecialFolderPath(CSIDL_PROGRAM_FILES, programFiles) ? programFiles : "C:\\Program Files");
   AppendText(folder, capacity, "\\");
   AppendText(folder, capacity, kMakerGroupFolder);
 }
