@@ -5,7 +5,7 @@
 #include "archive/entry_name.h"
 #include "archive/package_reader.h"
 #include "platform/file_access.h"
-#include "platform/general.h"
+#include "platform/memory_blocks.h"
 #include "platform/text.h"
 
 const char* const kProtectedFolders[3] = {

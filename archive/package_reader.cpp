@@ -1,6 +1,6 @@
 #include "archive/package_reader.h"
 
-#include "platform/general.h"
+#include "platform/memory_blocks.h"
 #include "platform/text.h"
 
 PackageReader gPackage;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/general.h"
+#include "platform/memory_blocks.h"
 
 namespace {
 constexpr uint32_t kHeaderBytes = sizeof(BitmapInfoHeader);

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "base/ui_text.h"
-#include "platform/general.h"
+#include "platform/memory_blocks.h"
 #include "platform/owned.h"
 #include "platform/system_library.h"
 #include "platform/text.h"

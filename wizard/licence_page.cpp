@@ -2,7 +2,7 @@
 #include "base/ids.h"
 #include "base/setup_kind.h"
 #include "platform/file_access.h"
-#include "platform/general.h"
+#include "platform/memory_blocks.h"
 #include "platform/process_state.h"
 #include "platform/resources.h"
 #include "wizard/page_dialog.h"

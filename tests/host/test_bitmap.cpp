@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/bitmap_image.h"
-#include "platform/general.h"
 #include "platform/host_record.h"
+#include "platform/memory_blocks.h"
 
 namespace {
 struct Colour {

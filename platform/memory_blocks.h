@@ -1,6 +1,7 @@
-// GENERAL: the memory block registry. Every heap block of the program's own code is taken with
-// AllocateBlock and given back with FreeBlock; the registry counts every byte handed out, reports an
-// exhausted heap with the request and the running total, and tracks up to gcMemoryBlocks live blocks.
+// The memory block registry (its full-table message still calls it GENERAL). Every heap block of the
+// program's own code is taken with AllocateBlock and given back with FreeBlock; the registry counts every
+// byte handed out, reports an exhausted heap with the request and the running total, and tracks up to
+// gcMemoryBlocks live blocks.
 #pragma once
 #include <cstdint>
 

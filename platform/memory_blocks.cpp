@@ -1,4 +1,4 @@
-#include "platform/general.h"
+#include "platform/memory_blocks.h"
 
 #include "platform/file_access.h"
 #include "platform/heap.h"

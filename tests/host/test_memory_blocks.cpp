@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/general.h"
 #include "platform/host_record.h"
+#include "platform/memory_blocks.h"
 
 namespace {
 const char kTableFull[] = "You need to increase the gcMemoryBlocks constant in GENERAL";
