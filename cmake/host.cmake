@@ -20,15 +20,16 @@ add_library(zcore STATIC ${CORE_PORTABLE} ${CORE_POSIX})
 target_include_directories(zcore PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zcore PUBLIC ${DEFLATE_LIB} ZLIB::ZLIB)
 
-# Maker's tools: each folder under tools/ that holds a HOST marker file is a native program of that name.
-file(GLOB tool_dirs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/HOST)
-foreach(marker ${tool_dirs})
-  get_filename_component(dir ${marker} DIRECTORY)
-  get_filename_component(name ${dir} NAME)
-  file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  add_executable(${name} ${tool_sources})
+# A maker's tool: a native program built from the sources of tools/<name>/.
+function(host_tool name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/${name}/*.cpp)
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE zcore ${DEFLATE_LIB} Threads::Threads)
-endforeach()
+endfunction()
+
+host_tool(zpack)    # the packer
+host_tool(gamegen)  # the sample game generator
+host_tool(artgen)   # the art generator (pictures and icon)
 
 # Host tests.
 file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)

@@ -90,30 +90,32 @@ if(ZARLO_PACKAGE)
   target_link_libraries(floor PRIVATE inflate_lib)
 endif()
 
-# Other Windows programs: each folder under tools/ or tests/ that holds a WINDOWS marker file.
-file(GLOB win_markers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/WINDOWS ${CMAKE_SOURCE_DIR}/tests/*/*/WINDOWS)
-foreach(marker ${win_markers})
-  get_filename_component(dir ${marker} DIRECTORY)
-  get_filename_component(name ${dir} NAME)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.rc)
+# Other Windows programs, each built from the sources of its folder (named after it).
+function(windows_program folder)
+  get_filename_component(name ${folder} NAME)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.rc)
   add_executable(${name} WIN32 ${sources})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${SMALL_FLAGS}>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
   target_link_options(${name} PRIVATE ${EXE_LINK})
   target_link_libraries(${name} PRIVATE ${SYSTEM_LIBS})
-endforeach()
+endfunction()
 
-# Test DLLs: each folder under tests/ that holds a DLL marker file builds <folder>.dll.
-file(GLOB dll_markers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/*/DLL)
-foreach(marker ${dll_markers})
-  get_filename_component(dir ${marker} DIRECTORY)
-  get_filename_component(name ${dir} NAME)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+windows_program(tools/zarlo_game)     # the game's Zarlo.exe: a window titled Zarlo
+windows_program(tests/e2e/ui_driver)  # drives the setup programs' windows in the end-to-end tests
+windows_program(tests/e2e/dll_probe)  # the DLL-safety fixture: loads DLLs as an unhardened program would
+
+# A test DLL, <folder>.dll, built from the sources of its folder.
+function(test_dll folder)
+  get_filename_component(name ${folder} NAME)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   add_library(${name} SHARED ${sources})
   set_target_properties(${name} PROPERTIES PREFIX "")
   target_compile_options(${name} PRIVATE ${SMALL_FLAGS})
   target_link_options(${name} PRIVATE ${PROGRAM_LINK})
-endforeach()
+endfunction()
+
+test_dll(tests/e2e/marker_dll)  # a planted stand-in for a system DLL: records who loads it
 
 # Windows tests: GoogleTest from Debian's sources, linked statically, run under Wine.
 file(GLOB windows_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp)
