@@ -28,6 +28,11 @@ for candidate in "$dist/ui_driver.exe" "$root/build/win32/ui_driver.exe"; do
   [ -z "$driver" ] && [ -f "$candidate" ] && driver=$candidate
 done
 [ -n "$driver" ] || { echo "bench: no ui_driver.exe (ninja -C build/win32 ui_driver)" >&2; exit 1; }
+# The pages' control ids (ID_NEXT, ...), written by the Windows build beside the UI driver.
+ids="$(dirname "$driver")/control_ids.sh"
+[ -f "$ids" ] || ids=$root/build/win32/control_ids.sh
+# shellcheck source=/dev/null
+source "$ids" || { echo "bench: no control_ids.sh (cmake -B build/win32)" >&2; exit 1; }
 for f in Setup.exe Uninstall.exe package.bin zpack; do
   [ -f "$dist/$f" ] || { echo "bench: $dist/$f missing (run scripts/build)" >&2; exit 1; }
 done
@@ -158,11 +163,11 @@ time_our_copy() {
   wine "C:\\bench\\$program" > /dev/null 2>&1 &
   local pid=$! report
   report=$(drv wait-page 60000) || { echo "bench: no install question: $report" >&2; exit 1; }
-  report=$(drv click 1002 30000) || { echo "bench: no licence page: $report" >&2; exit 1; }
-  drv check 1030 > /dev/null || { echo "bench: cannot accept the licence" >&2; exit 1; }
-  report=$(drv click 1002 30000) || { echo "bench: no location page: $report" >&2; exit 1; }
-  report=$(drv click 1002 600000) || { echo "bench: the copy did not end: $report" >&2; exit 1; }
-  has_control 1035 "$report" || { echo "bench: the copy ended elsewhere than the Start-menu page" >&2; exit 1; }
+  report=$(drv click "$ID_NEXT" 30000) || { echo "bench: no licence page: $report" >&2; exit 1; }
+  drv check "$ID_ACCEPT" > /dev/null || { echo "bench: cannot accept the licence" >&2; exit 1; }
+  report=$(drv click "$ID_NEXT" 30000) || { echo "bench: no location page: $report" >&2; exit 1; }
+  report=$(drv click "$ID_NEXT" 600000) || { echo "bench: the copy did not end: $report" >&2; exit 1; }
+  has_control "$ID_MAKER_GROUP" "$report" || { echo "bench: the copy ended elsewhere than the Start-menu page" >&2; exit 1; }
   count_installed "$program"
   wine_end_prefix
   wait "$pid" 2> /dev/null || true

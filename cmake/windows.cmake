@@ -90,6 +90,18 @@ if(ZARLO_PACKAGE)
   target_link_libraries(floor PRIVATE inflate_lib)
 endif()
 
+# The pages' control ids for the end-to-end scripts, from the one list in base/ids.h: IDC_NEXT becomes
+# ID_NEXT=1002 in control_ids.sh beside the UI driver (tests/e2e/lib.sh reads it).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/base/ids.h)
+file(STRINGS ${CMAKE_SOURCE_DIR}/base/ids.h control_ids REGEX "^#define IDC_[A-Z_]+ [0-9]+$")
+set(control_ids_text "# Generated from base/ids.h by cmake/windows.cmake.\n")
+foreach(line ${control_ids})
+  string(REGEX REPLACE "^#define IDC_([A-Z_]+) ([0-9]+)$" "ID_\\1=\\2" assignment "${line}")
+  string(APPEND control_ids_text "${assignment}\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/control_ids.sh.in "${control_ids_text}")
+configure_file(${CMAKE_BINARY_DIR}/control_ids.sh.in ${CMAKE_BINARY_DIR}/control_ids.sh COPYONLY)
+
 # Other Windows programs, each built from the sources of its folder (named after it).
 function(windows_program folder)
   get_filename_component(name ${folder} NAME)

@@ -14,10 +14,8 @@ source "$E2E_DIR/texts.sh"
 
 PAGE_TIMEOUT_MS=${PAGE_TIMEOUT_MS:-30000}
 COPY_TIMEOUT_MS=${COPY_TIMEOUT_MS:-180000}
-# Control ids of the pages (base/ids.h).
-ID_FOLDER=1001 ID_NEXT=1002 ID_BACK=1003 ID_TITLE=1004 ID_BODY=1005 ID_GROUP_LABEL=1006
-ID_FOLDER_LABEL=1011 ID_CANCEL=1018 ID_PICTURE=1019 ID_ACCEPT=1030 ID_DECLINE=1031 ID_LICENCE_TEXT=1034
-ID_MAKER_GROUP=1035 ID_PRODUCT_GROUP=1036 ID_DESKTOP_ICONS=1037 ID_REMOVE_FILES=1036
+# Control ids of a message box (Windows' own). The pages' ids (ID_NEXT, ID_FOLDER, ...) come from base/ids.h
+# through control_ids.sh, which the Windows build writes beside the UI driver (e2e_init reads it).
 ID_MSG_TEXT=65535 ID_OK=1 ID_YES=6 ID_NO=7
 
 # ---------------------------------------------------------------- run set-up (once per run)
@@ -40,6 +38,16 @@ e2e_init() {
     echo "e2e: ui_driver.exe not found (build it with: ninja -C build/win32 ui_driver)" >&2
     return 1
   fi
+  local ids
+  for ids in "$(dirname "$UI_DRIVER")/control_ids.sh" "$REPO/build/win32/control_ids.sh" ""; do
+    [ -f "$ids" ] && break
+  done
+  if [ -z "$ids" ]; then
+    echo "e2e: control_ids.sh not found (the Windows build writes it: cmake -B build/win32)" >&2
+    return 1
+  fi
+  # shellcheck source=/dev/null
+  source "$ids"
   PRISTINE=$E2E_WORK/pristine
   # A new pristine prefix and reference tree for every run (E2E_KEEP_PRISTINE=1 reuses the prefix).
   [ "${E2E_KEEP_PRISTINE:-0}" = 1 ] || { wine_end_prefix "$PRISTINE"; rm -rf "$PRISTINE"; }
