@@ -16,11 +16,6 @@ bool UpdateProgress();
 bool HideProgress();
 void SetStatusText(const char* text);
 
-// Read by the background window's painting.
-bool ProgressBarExists();
-const char* PercentText();
-const char* StatusText();
-
 // Portable arithmetic of the display: rows due and the percent figure for the counters.
 int32_t RowsDue(int32_t bytesDone, int32_t total, int32_t range);
 int32_t PercentDone(int32_t bytesDone, int32_t total);

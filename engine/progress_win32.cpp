@@ -15,10 +15,6 @@
 #include "platform/text.h"
 
 namespace {
-HWND gProgressBar;
-char gPercentText[8];
-const char* gStatusText = " ";
-
 // What the screen shows, against what is due.
 int32_t gPaintedRows;    // picture rows painted in colour (and the bar's position)
 bool gPercentChanged;
@@ -80,10 +76,6 @@ void PaintDue(bool force) {
   if (gPaintGap < gFrameTicks) gPaintGap = gFrameTicks;
 }
 }  // namespace
-
-bool ProgressBarExists() { return gProgressBar != nullptr; }
-const char* PercentText() { return gPercentText; }
-const char* StatusText() { return gStatusText; }
 
 bool ShowProgress() {
   const int cx = ScreenWidth(), cy = ScreenHeight();

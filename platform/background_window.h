@@ -7,6 +7,12 @@
 
 constexpr UINT kStartMessage = WM_USER;
 
+// What the window paints besides the picture; the progress display (engine/progress_win32.cpp) sets
+// these and repaints.
+extern HWND gProgressBar;        // the progress bar while copying, framed by the window; else null
+extern char gPercentText[8];     // the percent figure beside the bar
+extern const char* gStatusText;  // the status line
+
 extern HFONT gTitleFont;
 extern HFONT gBodyFont;
 extern ImageRecord gColourImage;

@@ -7,11 +7,13 @@
 
 #include "base/ids.h"
 #include "base/ui_text.h"
-#include "engine/progress.h"
 #include "platform/file_access.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
 
+HWND gProgressBar;
+char gPercentText[8];
+const char* gStatusText = " ";
 HFONT gTitleFont;
 HFONT gBodyFont;
 ImageRecord gColourImage;
@@ -66,7 +68,7 @@ void PaintBackground(HWND window) {
   DrawTextA(dc, Text(NoticeLine), -1, &text, DT_CENTER);
   SetTextColor(dc, kTextColour);
   text.top = cy - 20;
-  DrawTextA(dc, StatusText(), -1, &text, DT_CENTER);
+  DrawTextA(dc, gStatusText, -1, &text, DT_CENTER);
   SelectObject(dc, previous);
 
   RECT strip;
@@ -74,13 +76,13 @@ void PaintBackground(HWND window) {
   strip.bottom = cy - 62;
   strip.left = cx / 4 - 3;
   strip.right = strip.left + cx / 2 + 6;
-  if (ProgressBarExists()) {
+  if (gProgressBar) {
     DrawEdge(dc, &strip, EDGE_RAISED, BF_RECT | BF_MIDDLE);
     previous = SelectObject(dc, gBodyFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kTextColour);
     RECT percent = {strip.right + 5, strip.top + 3, strip.right + 45, strip.bottom};
-    DrawTextA(dc, PercentText(), -1, &percent, 0);
+    DrawTextA(dc, gPercentText, -1, &percent, 0);
     SelectObject(dc, previous);
   } else {
     strip.left = 0;
