@@ -1,5 +1,7 @@
 #include "platform/link_guard.h"
 
+#include <cwchar>
+
 #include "platform/owned.h"
 #include "platform/text.h"
 
@@ -38,12 +40,6 @@ wchar_t gFinal[kFinalSize];       // the final path of the item being checked
 wchar_t gTrusted[kWidePathSize];  // the trusted folder as last written...
 wchar_t gTrustedFinal[kFinalSize];  // ...and its final path, so a walk resolves its folder once
 
-size_t Length(const wchar_t* text) {
-  size_t n = 0;
-  while (text[n]) ++n;
-  return n;
-}
-
 wchar_t Upper(wchar_t c) {
   return wchar_t(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(uintptr_t(c)))));
 }
@@ -75,7 +71,7 @@ bool FinalPath(HANDLE item, wchar_t* out) {
   } else if (SameText(out, L"\\\\?\\", 4)) {
     from = out + 4;
   }
-  size_t length = Length(from);
+  size_t length = wcslen(from);
   for (size_t i = 0; i <= length; ++i) out[i] = from[i];
   DropFinalBackslash(out);  // a drive root ends with one
   return true;
@@ -85,7 +81,7 @@ bool FinalPath(HANDLE item, wchar_t* out) {
 const wchar_t* TrustedFinal(const wchar_t* path, size_t trusted) {
   while (trusted && IsPathSeparator(path[trusted - 1])) --trusted;
   if (trusted == 0 || trusted >= kWidePathSize) return nullptr;
-  if (Length(gTrusted) == trusted && SameText(gTrusted, path, trusted) && gTrustedFinal[0]) return gTrustedFinal;
+  if (wcslen(gTrusted) == trusted && SameText(gTrusted, path, trusted) && gTrustedFinal[0]) return gTrustedFinal;
   for (size_t i = 0; i < trusted; ++i) gTrusted[i] = path[i];
   gTrusted[trusted] = 0;
   gTrustedFinal[0] = 0;
@@ -104,18 +100,18 @@ const wchar_t* TrustedFinal(const wchar_t* path, size_t trusted) {
 bool IsNamedAsWritten(HANDLE item, const wchar_t* path, size_t trusted, size_t length) {
   const wchar_t* base = TrustedFinal(path, trusted);
   if (!base || !FinalPath(item, gFinal)) return false;
-  size_t baseLength = Length(base);
+  size_t baseLength = wcslen(base);
   while (trusted < length && IsPathSeparator(path[trusted])) ++trusted;
-  if (trusted >= length) return Length(gFinal) == baseLength && SameText(gFinal, base, baseLength);
+  if (trusted >= length) return wcslen(gFinal) == baseLength && SameText(gFinal, base, baseLength);
   size_t rest = length - trusted;
-  return Length(gFinal) == baseLength + 1 + rest && SameText(gFinal, base, baseLength) &&
+  return wcslen(gFinal) == baseLength + 1 + rest && SameText(gFinal, base, baseLength) &&
          gFinal[baseLength] == L'\\' && SameText(gFinal + baseLength + 1, path + trusted, rest);
 }
 
 // Without Vista's calls: no part below the trusted folder may carry the reparse-point attribute.
 bool HasNoReparsePart(const wchar_t* path, size_t trusted) {
   wchar_t part[kWidePathSize];
-  size_t length = Length(path);
+  size_t length = wcslen(path);
   if (length >= kWidePathSize) return false;
   for (size_t i = 0; i <= length; ++i) {
     part[i] = path[i];
@@ -131,7 +127,7 @@ bool HasNoReparsePart(const wchar_t* path, size_t trusted) {
 }  // namespace
 
 bool IsReachedDirectly(const wchar_t* path, size_t trusted) {
-  size_t length = Length(path);
+  size_t length = wcslen(path);
   if (length >= kWidePathSize || trusted > length) return false;
   if (!Calls().finalPath) return HasNoReparsePart(path, trusted);
   wchar_t part[kWidePathSize];
@@ -152,7 +148,7 @@ bool IsReachedDirectly(const wchar_t* path, size_t trusted) {
 }
 
 bool DeleteReachedItem(const wchar_t* path, size_t trusted) {
-  size_t length = Length(path);
+  size_t length = wcslen(path);
   if (length >= kWidePathSize || trusted > length) return false;
   if (!Calls().finalPath || !Calls().setInformation) {
     if (!HasNoReparsePart(path, trusted)) return false;
