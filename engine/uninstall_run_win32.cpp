@@ -53,7 +53,8 @@ bool RemoveManifestFiles() {
   return true;
 }
 
-void OfferOrphanedFiles(OrphanedFilesOffer offer) {
+// Makes the offer when the installation folder is still there.
+void OfferIfFolderLeft(OrphanedFilesOffer offer) {
   char folder[kPathSize];
   CopyText(folder, sizeof folder, gInstallFolder);
   DropFinalBackslash(folder);
@@ -143,7 +144,7 @@ bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles) {
   // it is touched, and no forced removal is offered.
   if (processed) {
     RemoveFolderChain(gInstallFolder, "");
-    OfferOrphanedFiles(offerOrphanedFiles);
+    OfferIfFolderLeft(offerOrphanedFiles);
   }
   RemoveApplicationData();
   return processed;

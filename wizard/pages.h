@@ -9,7 +9,8 @@
 constexpr UiText kKeepText = UiTextCount;  // "no text passed": the description keeps its previous text
 
 // Sets the page description that the next page applies. Flags are always stored; a text only when one
-// is passed (kKeepText keeps the previous); the default button only when non-zero; picture 0 means IDB_PAGE_PICTURE.
+// is passed (kKeepText keeps the previous); the default button only when non-zero; picture 0 means
+// IDB_PAGE_PICTURE.
 void SetPageDescription(bool backEnabled, bool nextEnabled, bool cancelEnabled, UiText backLabel,
                         UiText nextLabel, UiText cancelLabel, UiText title, UiText body, int defaultButton,
                         int picture);
