@@ -33,7 +33,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   OwnedHandle query(CreateThread(nullptr, 0, QueryDirectX, &directXSentence, 0, nullptr));
   if (!query) QueryDirectX(&directXSentence);
   ShowStatusWindow(Text(Initialising), 400, 50);
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  ComApartment apartment;
   INITCOMMONCONTROLSEX controls = {sizeof controls, 0xFF};
   InitCommonControlsEx(&controls);
   if (!previous && !RegisterMainWindowClass()) gBackgroundWindow = nullptr;
@@ -50,6 +50,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
   AskOpeningQuestion(directXSentence);
   RunMessageLoop();
-  CoUninitialize();
   return 0;
 }

@@ -1,6 +1,7 @@
 // Owners for what the system hands out: kernel and find handles, registry keys, COM interfaces, shell
-// allocations and COM variants. Each closes what it holds once, when it goes out of scope, so an early
-// return can neither leak a handle nor close one twice. Owners live on the stack and are never copied.
+// allocations, COM variants and a thread's COM apartment. Each closes what it holds once, when it goes
+// out of scope, so an early return can neither leak a handle nor close one twice. Owners live on the
+// stack and are never copied.
 // (Libraries the program loads stay loaded for the process's life; the file access layer's handles are
 // closed through its own CloseFile.)
 #pragma once
@@ -75,6 +76,17 @@ struct ShellMemoryTraits {
 };
 template <class Item>
 using OwnedShellMemory = Owned<ShellMemoryTraits<Item>>;
+
+// The calling thread's COM apartment, entered (or entered once more) and left again with its scope.
+struct ComApartment {
+  const bool entered = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  ComApartment() = default;
+  ~ComApartment() {
+    if (entered) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+};
 
 // A VARIANT that a COM call fills in; cleared (its string or interface freed) on the way out.
 struct OwnedVariant {

@@ -63,13 +63,6 @@ bool ReadVersionProps(IDxDiagContainer* info, uint32_t* major, uint32_t* minor, 
   return gotMajor && gotMinor && gotLetter;
 }
 
-// The calling thread's COM apartment, entered (or entered once more) and left again with its scope.
-struct ComApartment {
-  const bool entered = SUCCEEDED(CoInitialize(nullptr));
-  ~ComApartment() {
-    if (entered) CoUninitialize();
-  }
-};
 
 bool ReadVersionThroughSystem(const char* path, uint64_t* version, void*) { return ReadFileVersion(path, version); }
 
