@@ -4,4 +4,6 @@
 
 enum SetupKind { FullSetup = 0, Uninstaller = 1, AddOnSetup = 2 };
 
-extern const SetupKind kSetupKind;  // defined once per program, in a file of its own
+// Defined once per program, in a file of its own, together with RunWizard (wizard/controller.h), which
+// calls that kind's run: so a program links only its own run (the uninstaller has no copy code).
+extern const SetupKind kSetupKind;

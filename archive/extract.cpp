@@ -1,6 +1,6 @@
 #include "archive/extract.h"
 
-#include <zlib.h>
+#include "archive/inflate_block.h"
 
 #include "archive/entry_name.h"
 #include "archive/package_reader.h"
@@ -36,8 +36,8 @@ bool WriteBlocks(FileHandle file, unsigned char* input, unsigned char* output) {
     if (!ReadFromFile(gPackage.archive, input, block.compressedLength)) return false;
     const unsigned char* bytes = input;
     if (block.method == kMethodZlib) {
-      uLongf produced = kBlockSize;
-      if (uncompress(output, &produced, input, block.compressedLength) != Z_OK ||
+      uint32_t produced = 0;
+      if (!InflateBlock(output, kBlockSize, input, block.compressedLength, &produced) ||
           produced != block.uncompressedLength) {
         ShowMessage("Bad LZW compression information found in the compressed file library.");
         return false;

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# The setup program under Wine against NSIS installers (Debian's makensis) built in the same run:
+# The setup program under Wine against references built and timed in the same run:
 #  - the copy: our copy phase (from Next on the location page to the Start-menu page, the installation
-#    folder made beforehand so that no question comes between) against the whole silent installation of
-#    an NSIS installer (zlib) of the same files;
+#    folder made beforehand so that no question comes between) against its floor (bench/floor: the same
+#    package's digest check, inflation and writes with nothing else, as it measures itself) and against
+#    the whole silent installation of an NSIS installer (Debian's makensis, zlib) of the same files;
 #  - start-up: from process start to the first page, with and without the DirectX diagnostics query,
 #    against a one-page NSIS installer showing its page;
 #  - size: Uninstall.exe without its two pictures (bitmaps 117 and 123) against an NSIS installer with
 #    an empty payload.
-# Timed runs alternate ours and the reference, each in a fresh copy of one Wine prefix; the best of
-# each side counts. By hand, after scripts/build:
+# Each round times every program once, each in a fresh copy of one Wine prefix; the median of the rounds
+# counts (the machine is shared: single timings vary by half). By hand, after scripts/build:
 #
 #   bench/installer.sh [DIST_DIR [GAME_DIR]]     (defaults: dist and build/game)
 #
-# BENCH_PAIRS (3) sets the number of rounds; BENCH_WORK keeps the work folder (and its pristine prefix).
+# BENCH_PAIRS (5) sets the number of rounds; BENCH_WORK keeps the work folder (and its pristine prefix);
+# BENCH_BASELINE=path/to/Setup.exe times another build of Setup.exe (e.g. before a change) in the same
+# rounds and reports ours against it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 dist=$(cd "${1:-dist}" && pwd)
 game=$(cd "${2:-build/game}" && pwd)
-pairs=${BENCH_PAIRS:-3}
+pairs=${BENCH_PAIRS:-5}
+baseline=${BENCH_BASELINE:+$(cd "$(dirname "$BENCH_BASELINE")" && pwd)/$(basename "$BENCH_BASELINE")}
 driver=${UI_DRIVER:-}
 for candidate in "$dist/ui_driver.exe" "$root/build/win32/ui_driver.exe"; do
   [ -z "$driver" ] && [ -f "$candidate" ] && driver=$candidate
@@ -27,6 +31,9 @@ done
 for f in Setup.exe Uninstall.exe package.bin zpack; do
   [ -f "$dist/$f" ] || { echo "bench: $dist/$f missing (run scripts/build)" >&2; exit 1; }
 done
+floor=$root/build/win32/floor.exe
+[ -f "$root/build/win32/build.ninja" ] && ninja -C "$root/build/win32" floor > /dev/null
+[ -f "$floor" ] || { echo "bench: no floor.exe (ninja -C build/win32 floor)" >&2; exit 1; }
 command -v makensis > /dev/null || { echo "bench: makensis missing (Debian's nsis)" >&2; exit 1; }
 
 # shellcheck source=../scripts/lib/wine.sh
@@ -34,8 +41,7 @@ source "$root/scripts/lib/wine.sh"
 work=${BENCH_WORK:-$(mktemp -d /tmp/zarlo-bench-XXXXXX)}
 mkdir -p "$work"
 cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wine_end_prefix "$WINEPREFIX"
-  wine_stop_display
+  wine_end_all
   [ -n "${BENCH_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -103,10 +109,18 @@ fresh_prefix() {
   [ -n "${WINEPREFIX:-}" ] && wine_end_prefix "$WINEPREFIX" && rm -rf "$WINEPREFIX"
   wine_copy_prefix "$work/pristine" "$work/$1"
   wine_use_prefix "$work/$1"
-  wineserver -p
+  wineserver -p > /dev/null 2>&1  # a server left running would hold the caller's output open
   drv windows > /dev/null
   mkdir -p "$WINEPREFIX/drive_c/bench"
-  cp "$dist/Setup.exe" "$work/nsis_setup.exe" "$work/nsis_tiny.exe" "$WINEPREFIX/drive_c/bench/"
+  cp "$dist/Setup.exe" "$floor" "$work/nsis_setup.exe" "$work/nsis_tiny.exe" "$WINEPREFIX/drive_c/bench/"
+  [ -z "$baseline" ] || cp "$baseline" "$WINEPREFIX/drive_c/bench/Baseline.exe"
+}
+
+# count_installed WHO: the installation folder must hold every file of the game.
+count_installed() {
+  local n
+  n=$(find "$(install_dir)" -type f 2> /dev/null | wc -l)
+  [ "$n" -eq "$expected_files" ] || { echo "bench: $1 installed $n files, not $expected_files" >&2; exit 1; }
 }
 
 install_dir() { printf '%s\n' "$WINEPREFIX/drive_c/Program Files (x86)/Vantrel/Zarlo"; }
@@ -118,17 +132,30 @@ time_nsis_install() {
   t0=$(now_ms)
   wine 'C:\bench\nsis_setup.exe' /S > /dev/null 2>&1
   t1=$(now_ms)
-  local n
-  n=$(find "$(install_dir)" -type f 2> /dev/null | wc -l)
-  [ "$n" -eq "$expected_files" ] || { echo "bench: NSIS installed $n files, not $expected_files" >&2; exit 1; }
+  count_installed NSIS
+  wine_end_prefix
   echo $((t1 - t0))
 }
 
-# Our copy phase, as the UI driver sees it; prints milliseconds.
+# The floor, as it measures itself (its process start excluded, as the copy phase excludes Setup.exe's);
+# prints milliseconds.
+time_floor() {
+  fresh_prefix floor
+  mkdir -p "$(install_dir)"
+  local ms
+  ms=$(wine 'C:\bench\floor.exe' 'C:\Program Files (x86)\Vantrel\Zarlo' 2> /dev/null | tr -d '\r')
+  [[ $ms =~ ^[0-9]+$ ]] || { echo "bench: the floor failed: $ms" >&2; exit 1; }
+  count_installed floor.exe
+  wine_end_prefix
+  echo "$ms"
+}
+
+# time_our_copy [PROGRAM]: our copy phase, as the UI driver sees it; prints milliseconds.
 time_our_copy() {
+  local program=${1:-Setup.exe}
   fresh_prefix ours
   mkdir -p "$(install_dir)"
-  wine 'C:\bench\Setup.exe' > /dev/null 2>&1 &
+  wine "C:\\bench\\$program" > /dev/null 2>&1 &
   local pid=$! report
   report=$(drv wait-page 60000) || { echo "bench: no install question: $report" >&2; exit 1; }
   report=$(drv click 1002 30000) || { echo "bench: no licence page: $report" >&2; exit 1; }
@@ -136,9 +163,7 @@ time_our_copy() {
   report=$(drv click 1002 30000) || { echo "bench: no location page: $report" >&2; exit 1; }
   report=$(drv click 1002 600000) || { echo "bench: the copy did not end: $report" >&2; exit 1; }
   has_control 1035 "$report" || { echo "bench: the copy ended elsewhere than the Start-menu page" >&2; exit 1; }
-  local n
-  n=$(find "$(install_dir)" -type f | wc -l)
-  [ "$n" -eq "$expected_files" ] || { echo "bench: Setup.exe installed $n files, not $expected_files" >&2; exit 1; }
+  count_installed "$program"
   wine_end_prefix
   wait "$pid" 2> /dev/null || true
   field elapsed-ms "$report"
@@ -206,30 +231,46 @@ expected_files=$(find "$work/nsis-game" -type f | wc -l)
 wine_make_pristine "$work/pristine" || { echo "bench: wineboot failed" >&2; exit 1; }
 wine_start_display
 
-best() { printf '%s\n' "$@" | sort -n | head -n 1; }
-nsis_copy=() ours_copy=() nsis_start=() ours_start=() ours_nodx=()
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+nsis_copy=() ours_copy=() floor_copy=() nsis_start=() ours_start=() ours_nodx=() base_copy=() base_start=() base_nodx=()
 for round in $(seq "$pairs"); do
-  nsis_copy+=("$(time_nsis_install)")
+  floor_copy+=("$(time_floor)")
   ours_copy+=("$(time_our_copy)")
+  nsis_copy+=("$(time_nsis_install)")
   nsis_start+=("$(time_first_page nsis_tiny.exe)")
   ours_start+=("$(time_first_page Setup.exe)")
   ours_nodx+=("$(time_first_page Setup.exe dxdiagn=d)")
-  echo "round $round: copy ${ours_copy[-1]} ms (NSIS ${nsis_copy[-1]}), first page ${ours_start[-1]} ms," \
-    "without the DirectX query ${ours_nodx[-1]} ms (NSIS ${nsis_start[-1]})"
+  echo "round $round: copy ${ours_copy[-1]} ms (floor ${floor_copy[-1]}, NSIS ${nsis_copy[-1]}), first page" \
+    "${ours_start[-1]} ms, without the DirectX query ${ours_nodx[-1]} ms (NSIS ${nsis_start[-1]})"
+  if [ -n "$baseline" ]; then
+    base_copy+=("$(time_our_copy Baseline.exe)")
+    base_start+=("$(time_first_page Baseline.exe)")
+    base_nodx+=("$(time_first_page Baseline.exe dxdiagn=d)")
+    echo "         baseline: copy ${base_copy[-1]} ms, first page ${base_start[-1]} ms, without the DirectX" \
+      "query ${base_nodx[-1]} ms"
+  fi
 done
-copy_ours=$(best "${ours_copy[@]}") copy_nsis=$(best "${nsis_copy[@]}")
-start_ours=$(best "${ours_start[@]}") start_nodx=$(best "${ours_nodx[@]}") start_nsis=$(best "${nsis_start[@]}")
+copy_ours=$(median "${ours_copy[@]}") copy_floor=$(median "${floor_copy[@]}") copy_nsis=$(median "${nsis_copy[@]}")
+start_ours=$(median "${ours_start[@]}") start_nodx=$(median "${ours_nodx[@]}") start_nsis=$(median "${nsis_start[@]}")
 size_ours=$(size_without_pictures "$dist/Uninstall.exe")
 size_nsis=$(stat -c %s "$work/nsis_empty.exe")
 
 ratio() { echo "scale=4; $1 / $2" | bc -l; }
-row() { printf '%-44s %10s %10s %7.2f  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
+row() { printf '%-46s %8s %10s %7.2f  %s\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4"; }
 echo
-printf '%-44s %10s %10s %7s  %s\n' measure ours NSIS ratio goal
-row "copy the game, Next to Start-menu page (ms)" "$copy_ours" "$copy_nsis" "<= 1.00"
-row "start-up to the first page (ms)" "$start_ours" "$start_nsis" "-"
-row "start-up without the DirectX query (ms)" "$start_nodx" "$start_nsis" "<= 2.00"
+echo "medians of $pairs rounds"
+printf '%-46s %8s %10s %7s  %s\n' measure ours reference ratio goal
+row "copy, Next to Start-menu page (ms) : floor" "$copy_ours" "$copy_floor" "<= 1.30"
+row "copy (ms) : whole silent NSIS zlib install" "$copy_ours" "$copy_nsis" "<= 0.60"
+row "start-up to the first page (ms) : NSIS" "$start_ours" "$start_nsis" "-"
+row "start-up without the DirectX query : NSIS" "$start_nodx" "$start_nsis" "<= 1.00"
 query=$((start_ours - start_nodx))
-printf '%-44s %10s %10s %6.0f%%  %s\n' "  the DirectX query (ms, share of start-up)" "$query" "-" \
+printf '%-46s %8s %10s %6.0f%%  %s\n' "  the DirectX query (ms, share of start-up)" "$query" "-" \
   "$(echo "100 * $query / $start_ours" | bc -l)" "-"
-row "Uninstall.exe without bitmaps 117, 123 (bytes)" "$size_ours" "$size_nsis" "<= 1.00 (aim < 49152 bytes)"
+if [ -n "$baseline" ]; then
+  row "copy (ms) : baseline Setup.exe" "$copy_ours" "$(median "${base_copy[@]}")" "-"
+  row "start-up to the first page : baseline" "$start_ours" "$(median "${base_start[@]}")" "-"
+  row "start-up without the DirectX query : baseline" "$start_nodx" "$(median "${base_nodx[@]}")" "-"
+fi
+row "Uninstall.exe less bitmaps 117, 123 (B) : NSIS" "$size_ours" "$size_nsis" "-"
+row "Uninstall.exe less bitmaps 117, 123 (B) : 64 KB" "$size_ours" 65536 "<= 1.00 (aim 0.75)"

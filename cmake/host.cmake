@@ -18,7 +18,7 @@ find_library(DEFLATE_LIB deflate REQUIRED)
 
 add_library(zcore STATIC ${CORE_PORTABLE} ${CORE_POSIX})
 target_include_directories(zcore PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(zcore PUBLIC ZLIB::ZLIB)
+target_link_libraries(zcore PUBLIC ${DEFLATE_LIB} ZLIB::ZLIB)
 
 # Maker's tools: each folder under tools/ that holds a HOST marker file is a native program of that name.
 file(GLOB tool_dirs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/HOST)

@@ -25,13 +25,15 @@ set(EXE_LINK ${PROGRAM_LINK} -Wl,--dynamicbase -Wl,--nxcompat)
 # The setup programs start at ProgramStart (app/program_start.cpp) without the C runtime's start-up code.
 set(SETUP_LINK -nostartfiles -Wl,-e,_ProgramStart)
 set(SYSTEM_LIBS comctl32 ole32 oleaut32 uuid shlwapi shell32 advapi32 gdi32 user32 kernel32)
-find_library(ZLIB_SYSTEM libz.a REQUIRED)
-# Debian's zlib objects carry unwind tables; a copy without them is what the programs link.
-set(ZLIB_STATIC ${CMAKE_BINARY_DIR}/libz-nounwind.a)
-add_custom_command(OUTPUT ${ZLIB_STATIC}
-  COMMAND ${CMAKE_OBJCOPY} -D --remove-section=.eh_frame ${ZLIB_SYSTEM} ${ZLIB_STATIC}
-  DEPENDS ${ZLIB_SYSTEM} VERBATIM)
-add_custom_target(zlib_nounwind DEPENDS ${ZLIB_STATIC})
+# libdeflate's decompressor, from the Debian source that scripts/bootstrap fetched into build/third_party
+# (pinned and checked there): only the files that inflate a zlib stream, built for speed.
+set(LIBDEFLATE_DIR ${CMAKE_SOURCE_DIR}/build/third_party/libdeflate-1.14 CACHE PATH "libdeflate source")
+set(LIBDEFLATE_SOURCES deflate_decompress.c zlib_decompress.c adler32.c utils.c x86/cpu_features.c)
+list(TRANSFORM LIBDEFLATE_SOURCES PREPEND ${LIBDEFLATE_DIR}/lib/)
+add_library(inflate_lib STATIC ${LIBDEFLATE_SOURCES})
+target_include_directories(inflate_lib SYSTEM PUBLIC ${LIBDEFLATE_DIR})
+target_compile_options(inflate_lib PRIVATE -O2 -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-stack-protector -ffunction-sections -fno-ident)
 
 file(GLOB WIZARD_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/wizard/*.cpp)
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/*.cpp)
@@ -42,13 +44,13 @@ add_library(zwin STATIC ${CORE_PORTABLE} ${CORE_WIN32} ${WIZARD_SOURCES} ${APP_S
 target_include_directories(zwin PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(zwin PRIVATE ${SMALL_FLAGS})
 target_compile_definitions(zwin PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
-target_link_libraries(zwin PUBLIC ${ZLIB_STATIC} ${SYSTEM_LIBS})
-add_dependencies(zwin zlib_nounwind)
+target_link_libraries(zwin PUBLIC inflate_lib ${SYSTEM_LIBS})
 
 # One setup program per setup kind; the kind is a constant defined in a file of its own.
 function(zarlo_program name kind payload_package payload_digest)
   set(kind_file ${CMAKE_BINARY_DIR}/${name}_kind.cpp)
-  file(WRITE ${kind_file}.in "#include \"app/setup_kind.h\"\nconst SetupKind kSetupKind = ${kind};\n")
+  file(WRITE ${kind_file}.in "#include \"app/setup_kind.h\"\n#include \"wizard/controller.h\"\n"
+    "const SetupKind kSetupKind = ${kind};\nint RunWizard() { return Run${kind}(); }\n")
   configure_file(${kind_file}.in ${kind_file} COPYONLY)
   set(rc_file ${CMAKE_BINARY_DIR}/${name}.rc)
   set(rc_text "#include \"resources/program.rc\"\n")
@@ -57,9 +59,7 @@ function(zarlo_program name kind payload_package payload_digest)
   endif()
   file(WRITE ${rc_file}.in "${rc_text}")
   configure_file(${rc_file}.in ${rc_file} COPYONLY)
-  # The CRC-32 is linked ahead of zlib so that zlib's table-driven one stays out (archive/crc32_win32.cpp).
-  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/app/entry_point.cpp ${kind_file} ${rc_file}
-    ${CMAKE_SOURCE_DIR}/archive/crc32_win32.cpp)
+  add_executable(${name} WIN32 ${CMAKE_SOURCE_DIR}/app/entry_point.cpp ${kind_file} ${rc_file})
   target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${SMALL_FLAGS}>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ZARLO_ART_DIR})
   target_link_options(${name} PRIVATE ${EXE_LINK} ${SETUP_LINK})
@@ -75,6 +75,19 @@ if(ZARLO_PACKAGE)
 endif()
 if(ZARLO_ADDON_PACKAGE)
   zarlo_program(AddOnSetup AddOnSetup ${ZARLO_ADDON_PACKAGE} ${ZARLO_ADDON_DIGEST})
+endif()
+
+# The copy's floor for bench/installer.sh: a console program that carries the same package.
+if(ZARLO_PACKAGE)
+  set(floor_rc ${CMAKE_BINARY_DIR}/floor.rc)
+  file(WRITE ${floor_rc}.in "121 BINARY \"${ZARLO_PACKAGE}\"\n132 BINARY \"${ZARLO_DIGEST}\"\n")
+  configure_file(${floor_rc}.in ${floor_rc} COPYONLY)
+  set_source_files_properties(${floor_rc} PROPERTIES OBJECT_DEPENDS "${ZARLO_PACKAGE};${ZARLO_DIGEST}")
+  add_executable(floor ${CMAKE_SOURCE_DIR}/bench/floor/floor.cpp ${CMAKE_SOURCE_DIR}/archive/md5.cpp ${floor_rc})
+  target_include_directories(floor PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(floor PRIVATE -O2)
+  target_link_options(floor PRIVATE -static -s)
+  target_link_libraries(floor PRIVATE inflate_lib)
 endif()
 
 # Other Windows programs: each folder under tools/ or tests/ that holds a WINDOWS marker file.
@@ -109,6 +122,8 @@ if(windows_tests AND EXISTS /usr/src/googletest/CMakeLists.txt)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_executable(windows_tests ${windows_tests} ${CMAKE_SOURCE_DIR}/tests/windows/test_kind.cc)
-  target_link_libraries(windows_tests PRIVATE zwin gtest_main)
+  # The tests build their package fixtures with MinGW's zlib (the programs themselves do not link it).
+  find_library(ZLIB_SYSTEM libz.a REQUIRED)
+  target_link_libraries(windows_tests PRIVATE zwin gtest_main ${ZLIB_SYSTEM})
   target_link_options(windows_tests PRIVATE -static -static-libgcc -static-libstdc++)
 endif()

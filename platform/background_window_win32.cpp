@@ -46,11 +46,16 @@ void PaintBackground(HWND window) {
   const int cx = GetSystemMetrics(SM_CXSCREEN);
   const int cy = GetSystemMetrics(SM_CYSCREEN);
 
+  // Only the picture's rows inside the area to paint are handed over (rows count from the bottom): the
+  // progress display repaints a few rows at a time.
   const ImageRecord& picture = gDisplayImage;
-  if (GetDeviceCaps(dc, BITSPIXEL) >= 8 && picture.pixels) {
-    SetDIBitsToDevice(dc, (cx - picture.width) / 2, (cy - picture.height) / 2, picture.width, picture.height, 0,
-                      0, 0, picture.height, picture.pixels, reinterpret_cast<const BITMAPINFO*>(picture.header),
-                      DIB_RGB_COLORS);
+  const int left = (cx - picture.width) / 2, top = (cy - picture.height) / 2, bottom = top + picture.height;
+  const int firstRow = bottom - paint.rcPaint.bottom < 0 ? 0 : bottom - paint.rcPaint.bottom;
+  const int endRow = bottom - paint.rcPaint.top > picture.height ? picture.height : bottom - paint.rcPaint.top;
+  if (GetDeviceCaps(dc, BITSPIXEL) >= 8 && picture.pixels && firstRow < endRow) {
+    SetDIBitsToDevice(dc, left, top, picture.width, picture.height, 0, 0, firstRow, endRow - firstRow,
+                      picture.pixels + firstRow * picture.stride,
+                      reinterpret_cast<const BITMAPINFO*>(picture.header), DIB_RGB_COLORS);
   }
 
   HGDIOBJ previous = SelectObject(dc, gBodyFont);

@@ -77,6 +77,20 @@ uint32_t SystemSeek(FileHandle handle, uint32_t offset, bool fromEnd) {
 }
 
 FoundKind SystemFindFirst(const char* pattern) {
+  // A plain name (nothing in its last part that a search would treat as a wildcard or a stream) is
+  // looked up directly: one attribute query instead of a folder search, with the same answer. An empty
+  // last part (a trailing backslash) goes to the search, which finds nothing there.
+  const char* leaf = pattern;
+  for (const char* p = pattern; *p; ++p)
+    if (*p == '\\' || *p == '/') leaf = p + 1;
+  bool plain = *leaf != 0;
+  for (const char* p = leaf; *p && plain; ++p)
+    plain = *p != '*' && *p != '?' && *p != '<' && *p != '>' && *p != '"' && *p != ':';
+  if (plain) {
+    const DWORD attributes = GetFileAttributesA(pattern);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FoundKind::Nothing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FoundKind::Folder : FoundKind::File;
+  }
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA(pattern, &data);
   if (search == INVALID_HANDLE_VALUE) return FoundKind::Nothing;

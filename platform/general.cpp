@@ -26,7 +26,8 @@ void* AllocateBlock(int32_t size, bool track) {
     if (slot < gcMemoryBlocks) gBlocks[slot] = block;
     else ShowMessage("You need to increase the gcMemoryBlocks constant in GENERAL");
   }
-  gBytesAllocated = int32_t(uint32_t(gBytesAllocated) + uint32_t(size));  // wraps like the 32-bit counter it is
+  // Wraps like the 32-bit counter it is; atomic, as start-up's DirectX query allocates on its own thread.
+  __atomic_fetch_add(reinterpret_cast<uint32_t*>(&gBytesAllocated), uint32_t(size), __ATOMIC_RELAXED);
   return block;
 }
 

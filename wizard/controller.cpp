@@ -1,7 +1,6 @@
 // The wizard controller: the page sequence of each setup kind, run inside the start message.
 #include "wizard/controller.h"
 
-#include "app/setup_kind.h"
 #include "engine/install_run.h"
 #include "engine/registry_records.h"
 #include "engine/shortcuts.h"
@@ -24,6 +23,8 @@ int ShowFinishPage(bool backEnabled, UiText body) {
                      IDB_PAGE_PICTURE);
   return ShowMessagePage();
 }
+
+}  // namespace
 
 int RunFullSetup() {
   enum class Step { Licence, Location, Install, StartMenu, Registry, Finish } step = Step::Licence;
@@ -89,18 +90,5 @@ int RunAddOnSetup() {
   WriteInstallRecords();
   ShowArrowCursor();
   ShowFinishPage(false, InstallDone);
-  return EndRun();
-}
-}  // namespace
-
-int RunWizard() {
-  switch (kSetupKind) {
-    case FullSetup:
-      return RunFullSetup();
-    case Uninstaller:
-      return RunUninstaller();
-    case AddOnSetup:
-      return RunAddOnSetup();
-  }
   return EndRun();
 }

@@ -1,5 +1,8 @@
 // The wizard controller: runs the page sequence of the setup kind inside the start message.
 #pragma once
 
-// 1 when it destroyed the background window itself, 0 when the caller must destroy it.
-int RunWizard();
+// Each returns 1 when it destroyed the background window itself, 0 when the caller must destroy it.
+int RunWizard();  // the run of the program's setup kind: defined with the kind (see app/setup_kind.h)
+int RunFullSetup();
+int RunUninstaller();
+int RunAddOnSetup();

@@ -13,6 +13,12 @@
 #   wine_end_prefix [DIR]       end every program of a prefix and its wineserver
 #   wine_wait_prefix [DIR]      wait until a prefix's programs have ended
 #   wine_unix_path 'C:\...'     the Linux path of a Windows path inside the current prefix
+#   wine_end_all                end every prefix the script used and its Xvfb (its EXIT trap calls it)
+#
+# Every prefix a script points Wine at is written to one list file, from subshells too, so that the
+# script's clean-up reaches the wineservers (and the services they keep, such as winedevice.exe) of all
+# of them, however the script ends. A prefix must be ended before its folder is removed: its server is
+# found through the folder.
 
 # Quiet, offline Wine: no debug output, no menu or desktop integration, no Mono/Gecko download prompts,
 # no crash dialog that would wait for a click.
@@ -21,8 +27,17 @@ export WINEARCH=win64
 _wine_overrides="winemenubuilder.exe=d;mscoree=;mshtml=;winedbg.exe=d"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$_wine_overrides"
 
+if [ -z "${WINE_PREFIX_LIST:-}" ]; then
+  WINE_PREFIX_LIST=$(mktemp /tmp/zarlo-prefixes-XXXXXX)
+  _wine_list_owner=$BASHPID
+  export WINE_PREFIX_LIST
+fi
+
+_wine_note_prefix() { printf '%s\n' "$1" >> "$WINE_PREFIX_LIST"; }
+
 wine_use_prefix() {
   export WINEPREFIX=$1
+  _wine_note_prefix "$1"
 }
 
 wine_make_pristine() {
@@ -32,6 +47,7 @@ wine_make_pristine() {
   fi
   rm -rf "$dir"
   mkdir -p "$(dirname "$dir")"
+  _wine_note_prefix "$dir"
   # No display is needed to create a prefix; an unset DISPLAY keeps wineboot from opening windows.
   WINEPREFIX=$dir DISPLAY= wineboot -i > /dev/null 2>&1 || return 1
   WINEPREFIX=$dir wineserver -w
@@ -88,8 +104,8 @@ wine_start_display() {
 
 wine_stop_display() {
   if [ -n "${WINE_XVFB_PID:-}" ]; then
-    kill "$WINE_XVFB_PID" 2> /dev/null
-    wait "$WINE_XVFB_PID" 2> /dev/null
+    kill "$WINE_XVFB_PID" 2> /dev/null || true
+    wait "$WINE_XVFB_PID" 2> /dev/null || true
     WINE_XVFB_PID=
   fi
 }
@@ -126,8 +142,22 @@ wine_screenshot() {
 
 wine_end_prefix() {
   local dir=${1:-$WINEPREFIX}
-  WINEPREFIX=$dir wineserver -k > /dev/null 2>&1
-  WINEPREFIX=$dir wineserver -w > /dev/null 2>&1
+  [ -d "$dir" ] || return 0
+  # Both fail when no server runs; callers may run under set -e.
+  WINEPREFIX=$dir wineserver -k < /dev/null > /dev/null 2>&1 || true
+  WINEPREFIX=$dir wineserver -w < /dev/null > /dev/null 2>&1 || true
+  return 0
+}
+
+wine_end_all() {
+  if [ -f "${WINE_PREFIX_LIST:-}" ]; then
+    local dir
+    while IFS= read -r dir; do
+      wine_end_prefix "$dir"
+    done < <(sort -u "$WINE_PREFIX_LIST")
+    [ "${_wine_list_owner:-}" = "$BASHPID" ] && rm -f "$WINE_PREFIX_LIST"
+  fi
+  wine_stop_display
   return 0
 }
 

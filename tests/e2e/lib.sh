@@ -51,8 +51,9 @@ e2e_init() {
   export DIST UI_DRIVER PRISTINE E2E_WORK SCREENS
 }
 
+# e2e_finish: ends every prefix of the run (a scenario cut short leaves its programs running) and the display.
 e2e_finish() {
-  wine_stop_display
+  wine_end_all
 }
 
 # ---------------------------------------------------------------- scenario set-up

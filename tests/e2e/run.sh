@@ -29,8 +29,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "0 passed, 1 failed"
   exit 1
 fi
-e2e_init "$dist" || { echo "0 passed, 1 failed"; exit 1; }
 trap e2e_finish EXIT
+e2e_init "$dist" || { echo "0 passed, 1 failed"; exit 1; }
 
 passed=0
 failed=0

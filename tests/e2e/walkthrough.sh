@@ -10,6 +10,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 dist=$(cd "$1" && pwd)
+trap e2e_finish EXIT
 
 if [ -n "${DISPLAY:-}" ]; then
   prefix=$REPO/build/wine-run
@@ -24,7 +25,6 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 e2e_init "$dist" || exit 1
-trap e2e_finish EXIT
 scenario_begin walkthrough
 
 walk() {

@@ -27,7 +27,9 @@ export WINEPREFIX=$prefix
 scratch=$(mktemp -d /tmp/zarlo-scratch-drive-XXXXXX)
 drive_link=""
 cleanup() {
-  wineserver -k 2>/dev/null
+  # The server and its services end before their prefix goes: it is found through the prefix's folder.
+  wineserver -k > /dev/null 2>&1
+  wineserver -w > /dev/null 2>&1
   [ -n "$drive_link" ] && rm -f "$drive_link"
   rm -rf "$scratch"
   [ $own_prefix -eq 1 ] && rm -rf "$prefix"

@@ -1,3 +1,5 @@
 // The Windows tests link the program's code as the full setup program.
 #include "app/setup_kind.h"
+#include "wizard/controller.h"
 const SetupKind kSetupKind = FullSetup;
+int RunWizard() { return RunFullSetup(); }

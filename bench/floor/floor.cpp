@@ -1,0 +1,129 @@
+// The copy's floor: the work no installer can skip, on the package Setup.exe carries, with the fastest
+// means at hand and nothing else (no window, no message, no progress): find the package resource, check
+// its MD5 digest, inflate every block (libdeflate) and write every file, one call per block, with its
+// time stamp. bench/installer.sh times it against Setup.exe's copy phase.
+//
+//   floor.exe FOLDER     installs into FOLDER (which must exist); prints the milliseconds the work took
+//
+// Exit code 0 when every file was written.
+#include <windows.h>
+
+#include <libdeflate.h>
+
+#include "archive/format.h"
+#include "archive/md5.h"
+
+namespace {
+constexpr int kPackageId = 121;
+constexpr int kDigestId = 132;
+
+const void* Resource(int id, DWORD* size) {
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), "BINARY");
+  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+  *size = loaded ? SizeofResource(nullptr, found) : 0;
+  return loaded ? LockResource(loaded) : nullptr;
+}
+
+// Creates every folder of path's parent that does not exist yet (path is changed and restored).
+void CreateParents(char* path, size_t from) {
+  for (size_t i = from; path[i]; ++i) {
+    if (path[i] != '\\') continue;
+    path[i] = 0;
+    CreateDirectoryA(path, nullptr);
+    path[i] = '\\';
+  }
+}
+
+bool Install(const char* folder) {
+  DWORD size = 0, digestSize = 0;
+  const unsigned char* package = static_cast<const unsigned char*>(Resource(kPackageId, &size));
+  const void* digest = Resource(kDigestId, &digestSize);
+  if (!package || !digest || digestSize < 16 || size < sizeof(ArchiveHeader)) return false;
+  Md5Context md5;
+  uint8_t sum[16];
+  Md5Start(&md5);
+  Md5Add(&md5, package, size);
+  Md5Finish(&md5, sum);
+  if (memcmp(sum, digest, 16) != 0) return false;
+
+  ArchiveHeader header;
+  memcpy(&header, package, sizeof header);
+  if (header.version != kArchiveVersionDirectory ||
+      header.entryCount > (size - header.directoryOffset) / sizeof(DirectoryRecord))
+    return false;
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  unsigned char* buffer = static_cast<unsigned char*>(VirtualAlloc(nullptr, kBlockSize, MEM_COMMIT, PAGE_READWRITE));
+  if (!inflater || !buffer) return false;
+
+  char path[MAX_PATH * 2];
+  const size_t base = size_t(lstrlenA(folder));
+  memcpy(path, folder, base);
+  path[base] = '\\';
+  char lastParent[MAX_PATH * 2] = "";
+  for (uint32_t i = 0; i < header.entryCount; ++i) {
+    DirectoryRecord record;
+    memcpy(&record, package + header.directoryOffset + i * sizeof record, sizeof record);
+    record.name[kEntryNameSize - 1] = 0;
+    lstrcpynA(path + base + 1, record.name, kEntryNameSize);
+    // Folders are made once per run of entries in the same folder (directory order keeps them together).
+    char* slash = nullptr;
+    for (char* p = path + base + 1; *p; ++p)
+      if (*p == '\\') slash = p;
+    if (slash) {
+      *slash = 0;
+      if (lstrcmpiA(path, lastParent) != 0) {
+        lstrcpyA(lastParent, path);
+        *slash = '\\';
+        CreateParents(path, base + 1);
+      }
+      *slash = '\\';
+    }
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const unsigned char* at = package + record.dataOffset;
+    for (uint32_t b = 0; b < record.blockCount; ++b) {
+      BlockHeader block;
+      memcpy(&block, at, sizeof block);
+      at += sizeof block;
+      const void* bytes = at;
+      if (block.method == kMethodZlib) {
+        size_t produced = 0;
+        if (libdeflate_zlib_decompress(inflater, at, block.compressedLength, buffer, kBlockSize, &produced) !=
+                LIBDEFLATE_SUCCESS ||
+            produced != block.uncompressedLength)
+          return false;
+        bytes = buffer;
+      }
+      DWORD written = 0;
+      if (!WriteFile(file, bytes, block.uncompressedLength, &written, nullptr) || written != block.uncompressedLength)
+        return false;
+      at += block.compressedLength;
+    }
+    FILETIME stamp = {record.timeLow, record.timeHigh};
+    SetFileTime(file, &stamp, &stamp, &stamp);
+    CloseHandle(file);
+  }
+  return true;
+}
+
+void Print(const char* text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, DWORD(lstrlenA(text)), &written, nullptr);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    Print("usage: floor.exe FOLDER\n");
+    return 2;
+  }
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const bool installed = Install(argv[1]);
+  QueryPerformanceCounter(&end);
+  char line[32];
+  wsprintfA(line, "%u\n", unsigned((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart));
+  Print(installed ? line : "failed\n");
+  return installed ? 0 : 1;
+}
