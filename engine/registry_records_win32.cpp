@@ -7,8 +7,10 @@
 #include <shlwapi.h>
 
 #include "app/setup_kind.h"
-#include "engine/install_run.h"
+#include "archive/package_shape.h"
 #include "engine/install_state.h"
+#include "engine/uninstall_run.h"
+#include "platform/resources.h"
 #include "platform/text.h"
 
 namespace {
@@ -35,6 +37,17 @@ void WriteStamp(HKEY root, const FILETIME& stamp) {
     RegSetValueExA(key, "Last Installed", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stamp), sizeof stamp);
     RegCloseKey(key);
   }
+}
+
+// Characters of the longest name this program puts or reaches below the installation folder.
+size_t LongestInstalledName() {
+  // The uninstaller carries no package: what it must reach below the folder is the install manifest.
+  if (kSetupKind == Uninstaller) return TextLength(kManifestName + 1);
+  uint32_t size = 0;
+  const void* package = FindBinaryResource(kPackageResource, &size);
+  // A package that cannot be walked is refused by the copy itself, with its message.
+  PackageShape shape;
+  return CheckPackageShape(package, size, &shape) ? shape.longestName : 0;
 }
 }  // namespace
 
