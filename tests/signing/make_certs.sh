@@ -5,6 +5,7 @@
 #   expired.pfx   the same key with a certificate that has expired
 #   server.pfx    the same key with a certificate for web servers only (no code-signing use)
 #   password      the password of every .pfx
+#   tsa.crt, tsa.key, tsa.cnf   a time-stamping authority issued by the same authority (tests/signing/tsa.py)
 # Never committed: every run makes new ones.
 #
 #   tests/signing/make_certs.sh DIR
@@ -25,6 +26,23 @@ authorityKeyIdentifier = keyid
 basicConstraints = CA:FALSE
 keyUsage = critical, digitalSignature
 extendedKeyUsage = serverAuth
+[tsa]
+basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature
+extendedKeyUsage = critical, timeStamping
+CNF
+cat > tsa.cnf <<CNF
+[tsa]
+default_tsa = zarlo_tsa
+[zarlo_tsa]
+serial = $PWD/tsa.serial
+signer_cert = $PWD/tsa.crt
+signer_key = $PWD/tsa.key
+certs = $PWD/ca.crt
+signer_digest = sha256
+default_policy = 1.3.6.1.4.1.99999.1
+digests = sha256
+ess_cert_id_alg = sha256
 CNF
 quiet() { "$@" > openssl.log 2>&1 || { cat openssl.log >&2; exit 1; }; }
 quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 30 -subj "/CN=Zarlo Test CA" \
@@ -38,4 +56,7 @@ issue() {  # issue NAME SECTION DAYS: NAME.pfx with a certificate of that sectio
 issue signer code 30
 issue expired code -1
 issue server server 30
-rm -f ca.key signer.key signer.csr ca.srl extensions.cnf openssl.log signer.crt expired.crt server.crt
+quiet openssl req -newkey rsa:2048 -nodes -keyout tsa.key -out tsa.csr -subj "/CN=Zarlo Test Time Stamps"
+quiet openssl x509 -req -in tsa.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out tsa.crt -days 30 \
+  -extfile extensions.cnf -extensions tsa
+rm -f ca.key signer.key signer.csr tsa.csr ca.srl extensions.cnf openssl.log signer.crt expired.crt server.crt
