@@ -61,7 +61,8 @@ sign_prepare() {
     sign_fail "the certificate of $SIGN_CERT ($subject) expired on ${end#notAfter=}"
   usage=$(openssl x509 -noout -ext extendedKeyUsage <<< "$certificate" 2> /dev/null || true)
   [[ $usage == *"Code Signing"* ]] ||
-    sign_fail "the certificate of $SIGN_CERT ($subject) is not for code signing (its extended key usage lacks Code Signing)"
+    sign_fail "the certificate of $SIGN_CERT ($subject) is not for code signing" \
+      "(its extended key usage lacks Code Signing)"
   echo "== signing as $subject${SIGN_TSA:+, time stamps from $SIGN_TSA}"
 }
 

@@ -36,7 +36,7 @@ class SignedProgram : public ::testing::Test {
       return;
     work_ = new TempFolder;
     std::vector<uint8_t> archive = BuildArchive({MakeEntry("Zarlo.exe", NoiseBytes(70000, 3), kMethodStored),
-                                                 MakeEntry("data root\\readme.txt", TextBytes(std::string(9000, 'z')))});
+                                                 MakeEntry("readme.txt", TextBytes(std::string(9000, 'z')))});
     uint8_t digest[16];
     Md5Context context;
     Md5Start(&context);

@@ -42,7 +42,8 @@ same unsigned "$root" "$other"
 tests/signing/make_certs.sh "$work/certs"
 ZARLO_SIGN_PASSWORD=$(cat "$work/certs/password")
 export ZARLO_SIGN_PASSWORD
-(cd "$other" && scripts/build --sign "$work/certs/signer.pfx" > build.log 2>&1) || { tail -n 30 "$other/build.log"; exit 1; }
+(cd "$other" && scripts/build --sign "$work/certs/signer.pfx" > build.log 2>&1) ||
+  { tail -n 30 "$other/build.log"; exit 1; }
 copy_and_build "$third" --sign "$work/certs/signer.pfx"
 same signed "$other" "$third"
 if osslsigncode verify -CAfile "$work/certs/ca.crt" "$third/dist/Setup.exe" > /dev/null 2>&1; then

@@ -305,8 +305,8 @@ void PrintVerifyReport(const VerifyReport& report, FILE* out) {
   if (report.fromProgram && report.signature.state == SignatureState::Unsigned)
     fprintf(out, "signature: none, the program is not signed\n");
   if (report.fromProgram && report.signature.state == SignatureState::Signed)
-    fprintf(out, "signature: signed by \"%s\" (Authenticode, %s); the program is unchanged since it was signed\n", report.signature.signer.c_str(),
-            report.signature.digestName.c_str());
+    fprintf(out, "signature: signed by \"%s\" (Authenticode, %s); the program is unchanged since it was signed\n",
+            report.signature.signer.c_str(), report.signature.digestName.c_str());
   for (const std::string& p : report.problems) fprintf(out, "problem: %s\n", p.c_str());
   fprintf(out, "%s: %u entries, %u blocks decoded, %zu problem%s\n", report.problems.empty() ? "intact" : "DAMAGED",
           report.entries, report.blocks, report.problems.size(), report.problems.size() == 1 ? "" : "s");
