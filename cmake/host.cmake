@@ -39,7 +39,9 @@ if(host_tests)
   file(GLOB zpack_lib CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/zpack/*.cpp)
   list(REMOVE_ITEM zpack_lib ${CMAKE_SOURCE_DIR}/tools/zpack/main.cpp)
   add_executable(host_tests ${host_tests} ${zpack_lib})
-  target_link_libraries(host_tests PRIVATE zcore ${DEFLATE_LIB} GTest::gtest_main Threads::Threads)
+  target_link_libraries(host_tests PRIVATE zcore ${DEFLATE_LIB} crypto GTest::gtest_main Threads::Threads)
+  # The signing tests make their throwaway certificates with tests/signing/make_certs.sh.
+  target_compile_definitions(host_tests PRIVATE ZARLO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
 # libFuzzer targets: one executable per file in tests/fuzz.
@@ -65,6 +67,10 @@ endforeach()
 
 # The pictures are computed in floating point: keep every operation rounded on its own so the bytes are
 # the same on every build machine.
+# The packer reads the signer out of a signed program's PKCS#7 signature with OpenSSL.
+if(TARGET zpack)
+  target_link_libraries(zpack PRIVATE crypto)
+endif()
 if(TARGET artgen)
   target_compile_options(artgen PRIVATE -ffp-contract=off)
 endif()

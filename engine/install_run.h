@@ -6,7 +6,5 @@
 
 // True when every entry of the package is on disk.
 bool RunInstall();
-// Characters of the longest name this program puts or reaches below the installation folder.
-size_t LongestInstalledName();
 // Digest check and extraction loop over the BINARY resources with these ids.
 bool CopyPackage(int packageId, int digestId);

@@ -6,7 +6,6 @@
 #include "archive/md5.h"
 #include "archive/package_reader.h"
 #include "archive/package_shape.h"
-#include "base/setup_kind.h"
 #include "base/ui_text.h"
 #include "engine/install_run.h"
 #include "engine/install_state.h"
@@ -55,16 +54,6 @@ bool CopyPackage(int packageId, int digestId) {
   }
   ClosePackage();
   return copied;
-}
-
-size_t LongestInstalledName() {
-  // The uninstaller carries no package: what it must reach below the folder is the install manifest.
-  if (kSetupKind == Uninstaller) return TextLength(kManifestName + 1);
-  uint32_t size = 0;
-  const void* package = FindBinaryResource(IDR_PACKAGE, &size);
-  // A package that cannot be walked is refused by the copy itself, with its message.
-  PackageShape shape;
-  return CheckPackageShape(package, size, &shape) ? shape.longestName : 0;
 }
 
 bool RunInstall() {

@@ -6,10 +6,13 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "archive/package_shape.h"
+#include "base/ids.h"
 #include "base/setup_kind.h"
-#include "engine/install_run.h"
 #include "engine/install_state.h"
+#include "engine/uninstall_run.h"
 #include "platform/owned.h"
+#include "platform/resources.h"
 #include "platform/text.h"
 
 namespace {
@@ -35,6 +38,17 @@ void WriteStamp(HKEY root, const FILETIME& stamp) {
   // FILETIME is the low half then the high half, each little-endian: the 8 bytes of the record.
   if (key)
     RegSetValueExA(key.Get(), "Last Installed", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stamp), sizeof stamp);
+}
+
+// Characters of the longest name this program puts or reaches below the installation folder.
+size_t LongestInstalledName() {
+  // The uninstaller carries no package: what it must reach below the folder is the install manifest.
+  if (kSetupKind == Uninstaller) return TextLength(kManifestName + 1);
+  uint32_t size = 0;
+  const void* package = FindBinaryResource(IDR_PACKAGE, &size);
+  // A package that cannot be walked is refused by the copy itself, with its message.
+  PackageShape shape;
+  return CheckPackageShape(package, size, &shape) ? shape.longestName : 0;
 }
 }  // namespace
 

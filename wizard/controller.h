@@ -2,7 +2,7 @@
 #pragma once
 
 // Each returns 1 when it destroyed the background window itself, 0 when the caller must destroy it.
-int RunWizard();  // the run of the program's setup kind: defined with the kind (see app/setup_kind.h)
+int RunWizard();  // the run of the program's setup kind: defined with the kind (see base/setup_kind.h)
 int RunFullSetup();
 int RunUninstaller();
 int RunAddOnSetup();

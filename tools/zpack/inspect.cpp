@@ -165,6 +165,16 @@ void CheckDigest(const PackageFile& package, const char* digestFile, VerifyRepor
     report->problems.push_back("digest: the archive's MD5 does not match " + report->digestSource);
 }
 
+void CheckSignature(const PackageFile& package, VerifyReport* report) {
+  report->fromProgram = true;
+  report->signature = ReadSignature(package.bytes.data(), package.bytes.size());
+  const SignatureReport& s = report->signature;
+  if (s.state == SignatureState::Changed)
+    report->problems.push_back("signature: the program changed after \"" + s.signer + "\" signed it (its " +
+                               s.digestName + " digest no longer matches the signed one)");
+  if (s.state == SignatureState::Damaged) report->problems.push_back("signature: " + s.problem);
+}
+
 void CheckNames(Checker* c, const std::vector<DirectoryRecord>& records, const uint8_t* directory) {
   std::vector<std::string> names;
   for (size_t i = 0; i < records.size(); ++i) {
@@ -234,6 +244,7 @@ bool ListPackage(const PackageFile& package, FILE* out, std::string* error) {
 void VerifyPackage(const PackageFile& package, const char* digestFile, VerifyReport* report) {
   *report = VerifyReport{};
   CheckDigest(package, digestFile, report);
+  if (package.fromProgram) CheckSignature(package, report);
   std::string error;
   if (!OpenForInspection(package, &error)) {
     report->problems.push_back("structure: " + error);
@@ -289,6 +300,11 @@ void PrintVerifyReport(const VerifyReport& report, FILE* out) {
       if (report.digestSource.empty()) fprintf(out, "digest: not checked (give --digest FILE)\n");
       break;
   }
+  if (report.fromProgram && report.signature.state == SignatureState::Unsigned)
+    fprintf(out, "signature: none, the program is not signed\n");
+  if (report.fromProgram && report.signature.state == SignatureState::Signed)
+    fprintf(out, "signature: signed by \"%s\" (Authenticode, %s); the program is unchanged since it was signed\n",
+            report.signature.signer.c_str(), report.signature.digestName.c_str());
   for (const std::string& p : report.problems) fprintf(out, "problem: %s\n", p.c_str());
   fprintf(out, "%s: %u entries, %u blocks decoded, %zu problem%s\n", report.problems.empty() ? "intact" : "DAMAGED",
           report.entries, report.blocks, report.problems.size(), report.problems.size() == 1 ? "" : "s");

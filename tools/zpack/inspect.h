@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/zpack/package_file.h"
+#include "tools/zpack/signature.h"
 
 // Prints every directory record (index, stored size, block count, data offset, time stamp, name) and a
 // summary line. False, with the reason in error, when the package cannot be opened.
@@ -19,10 +20,13 @@ struct VerifyReport {
   uint32_t entries = 0;
   uint32_t blocks = 0;                 // blocks decoded
   std::vector<std::string> problems;   // each names the entry it concerns
+  bool fromProgram = false;            // the package came out of a setup program,
+  SignatureReport signature;           // which may be signed
 };
 
 // Checks the digest (against digestFile when given, else against the setup program's digest resource),
-// the archive's structure, every block of every entry and the install manifest.
+// the archive's structure, every block of every entry and the install manifest; of a setup program also
+// its signature, when it has one.
 void VerifyPackage(const PackageFile& package, const char* digestFile, VerifyReport* report);
 void PrintVerifyReport(const VerifyReport& report, FILE* out);
 

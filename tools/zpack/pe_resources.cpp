@@ -4,7 +4,8 @@
 
 namespace {
 const uint32_t kSubdirectoryBit = 0x80000000u;
-const int kResourceDirectoryIndex = 2;
+const uint32_t kResourceDirectoryIndex = 2;
+const uint32_t kSecurityDirectoryIndex = 4;
 
 // Little-endian reads that fail instead of running past the end.
 struct Bytes {
@@ -55,6 +56,48 @@ bool AddressToOffset(const Bytes& b, size_t sectionTable, uint32_t sections, uin
   return false;
 }
 
+// The headers every lookup starts from.
+struct Headers {
+  size_t checksumField;
+  size_t directories;     // the data directory entries
+  uint32_t directoryCount;
+  size_t sectionTable;
+  uint32_t sections;
+};
+
+// Null when the headers are sound, else what is wrong with them.
+const char* ReadHeaders(const Bytes& b, Headers* h) {
+  uint32_t peOffset, signature, optionalSize, magic;
+  if (!LooksLikeProgram(b.data, b.size) || !b.U32(0x3C, &peOffset)) return "no DOS header";
+  if (!b.U32(peOffset, &signature) || signature != 0x00004550) return "no PE signature";
+  size_t coff = size_t(peOffset) + 4;
+  size_t optional = coff + 20;
+  if (!b.U16(coff + 2, &h->sections) || !b.U16(coff + 16, &optionalSize) || !b.U16(optional, &magic))
+    return "truncated file header";
+  size_t countField;
+  if (magic == 0x10B) {
+    countField = optional + 92, h->directories = optional + 96;
+  } else if (magic == 0x20B) {
+    countField = optional + 108, h->directories = optional + 112;
+  } else {
+    return "unknown optional header";
+  }
+  h->checksumField = optional + 64;
+  if (!b.U32(countField, &h->directoryCount)) return "truncated optional header";
+  h->sectionTable = optional + optionalSize;
+  if (!b.Has(h->sectionTable, size_t(h->sections) * 40)) return "truncated section table";
+  return nullptr;
+}
+
+// Data directory entry `index`: Missing when the program has none (or an empty one), Damaged when the
+// entry runs into the section table.
+ResourceResult ReadDirectory(const Bytes& b, const Headers& h, uint32_t index, uint32_t* address, uint32_t* size) {
+  if (h.directoryCount <= index) return ResourceResult::Missing;
+  size_t entry = h.directories + size_t(index) * 8;
+  if (entry + 8 > h.sectionTable || !b.U32(entry, address) || !b.U32(entry + 4, size)) return ResourceResult::Damaged;
+  return *address == 0 || *size == 0 ? ResourceResult::Missing : ResourceResult::Found;
+}
+
 // Looks up one entry of a resource directory at `dir` (relative to the resource section) by id, by the
 // name "BINARY", or (first) takes the first entry. Returns the raw OffsetToData field.
 bool FindDirectoryEntry(const Bytes& rsrc, uint32_t dir, int id, const char* name, uint32_t* target) {
@@ -98,33 +141,17 @@ bool LooksLikeProgram(const uint8_t* bytes, size_t size) { return size >= 2 && b
 ResourceResult FindBinaryResourceInProgram(const uint8_t* bytes, size_t size, int id, size_t* offset,
                                            size_t* length, std::string* error) {
   Bytes b{bytes, size};
-  uint32_t peOffset, signature, sections, optionalSize, magic;
-  if (!LooksLikeProgram(bytes, size) || !b.U32(0x3C, &peOffset)) return Damaged(error, "no DOS header");
-  if (!b.U32(peOffset, &signature) || signature != 0x00004550) return Damaged(error, "no PE signature");
-  size_t coff = size_t(peOffset) + 4;
-  size_t optional = coff + 20;
-  if (!b.U16(coff + 2, &sections) || !b.U16(coff + 16, &optionalSize) || !b.U16(optional, &magic))
-    return Damaged(error, "truncated file header");
-  size_t directories, countField;
-  if (magic == 0x10B) {
-    countField = optional + 92, directories = optional + 96;
-  } else if (magic == 0x20B) {
-    countField = optional + 108, directories = optional + 112;
-  } else {
-    return Damaged(error, "unknown optional header");
+  Headers h;
+  if (const char* problem = ReadHeaders(b, &h)) return Damaged(error, problem);
+  uint32_t rva, rsize;
+  switch (ReadDirectory(b, h, kResourceDirectoryIndex, &rva, &rsize)) {
+    case ResourceResult::Damaged: return Damaged(error, "truncated data directories");
+    case ResourceResult::Missing: return ResourceResult::Missing;
+    case ResourceResult::Found: break;
   }
-  uint32_t count, rva, rsize;
-  if (!b.U32(countField, &count)) return Damaged(error, "truncated optional header");
-  size_t sectionTable = optional + optionalSize;
-  if (!b.Has(sectionTable, size_t(sections) * 40)) return Damaged(error, "truncated section table");
-  if (count <= kResourceDirectoryIndex) return ResourceResult::Missing;
-  size_t entry = directories + kResourceDirectoryIndex * 8;
-  if (entry + 8 > sectionTable || !b.U32(entry, &rva) || !b.U32(entry + 4, &rsize))
-    return Damaged(error, "truncated data directories");
-  if (rva == 0 || rsize == 0) return ResourceResult::Missing;
 
   size_t rsrcOffset, room;
-  if (!AddressToOffset(b, sectionTable, sections, rva, &rsrcOffset, &room))
+  if (!AddressToOffset(b, h.sectionTable, h.sections, rva, &rsrcOffset, &room))
     return Damaged(error, "the resource directory lies outside the file's sections");
   Bytes rsrc{bytes + rsrcOffset, room};
 
@@ -146,9 +173,38 @@ ResourceResult FindBinaryResourceInProgram(const uint8_t* bytes, size_t size, in
   if (!rsrc.U32(languageEntry, &dataRva) || !rsrc.U32(size_t(languageEntry) + 4, &dataSize))
     return Damaged(error, "broken resource data entry");
   size_t dataOffset, dataRoom;
-  if (!AddressToOffset(b, sectionTable, sections, dataRva, &dataOffset, &dataRoom) || dataSize > dataRoom)
+  if (!AddressToOffset(b, h.sectionTable, h.sections, dataRva, &dataOffset, &dataRoom) || dataSize > dataRoom)
     return Damaged(error, "resource data lie outside the file");
   *offset = dataOffset;
   *length = dataSize;
+  return ResourceResult::Found;
+}
+
+ResourceResult FindCertificateTable(const uint8_t* bytes, size_t size, SignatureLayout* layout, std::string* error) {
+  Bytes b{bytes, size};
+  Headers h;
+  if (const char* problem = ReadHeaders(b, &h)) return Damaged(error, problem);
+  *layout = SignatureLayout{h.checksumField, h.directories + kSecurityDirectoryIndex * 8, 0, 0};
+  // Unlike the other directories, the security directory holds a file offset: the table is not loaded.
+  uint32_t offset, length;
+  switch (ReadDirectory(b, h, kSecurityDirectoryIndex, &offset, &length)) {
+    case ResourceResult::Damaged: return Damaged(error, "truncated data directories");
+    case ResourceResult::Missing: return ResourceResult::Missing;
+    case ResourceResult::Found: break;
+  }
+  // The table follows the headers and the data of every section, so nothing that is loaded (the package
+  // among it) can lie inside it, and it ends the file.
+  uint64_t loadedEnd = h.sectionTable + uint64_t(h.sections) * 40;
+  for (uint32_t i = 0; i < h.sections; ++i) {
+    uint32_t rawSize = 0, rawOffset = 0;
+    b.U32(h.sectionTable + size_t(i) * 40 + 16, &rawSize);
+    b.U32(h.sectionTable + size_t(i) * 40 + 20, &rawOffset);
+    if (rawSize > 0 && uint64_t(rawOffset) + rawSize > loadedEnd) loadedEnd = uint64_t(rawOffset) + rawSize;
+  }
+  if (offset < loadedEnd) return Damaged(error, "the certificate table overlaps the headers or a section");
+  if (!b.Has(offset, length)) return Damaged(error, "the certificate table runs past the end of the file");
+  if (size_t(offset) + length != size) return Damaged(error, "data follow the certificate table");
+  layout->tableOffset = offset;
+  layout->tableLength = length;
   return ResourceResult::Found;
 }
