@@ -158,11 +158,7 @@ scenario_uninstall_manifest_missing() {
   check_no_path "the game's application data" "$(APPDATA_GAME)"
   repair_default || return 1
   check_installed_tree "$INSTALL_DIR"
-  start_uninstaller "$(recorded_uninstaller)"
-  uninstall_walk "" || return 1
-  system_state "$SCEN_DIR/after"
-  diffs=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 20)
-  [ -z "$diffs" ] || fail "repair and uninstallation left changes: $diffs"
+  uninstall_as_before "" "repair and uninstallation"
 }
 
 # A recorded folder that is not absolute, or leaves no room for the game's names, is no installation:

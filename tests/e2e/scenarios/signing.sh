@@ -16,12 +16,5 @@ scenario_signed_install() {
   check_install_records
   check_true "the installed uninstaller does not verify against $SIGNING_CA" \
     signature_verifies "$INSTALL_DIR/UnInstall/Uninstall.exe"
-  local exe
-  exe=$(recorded_uninstaller) || { fail "no UninstallString"; return 1; }
-  start_uninstaller "$exe"
-  uninstall_walk "" || return 1
-  system_state "$SCEN_DIR/after"
-  local diffs
-  diffs=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 20)
-  [ -z "$diffs" ] || fail "the uninstallation left changes: $diffs"
+  uninstall_as_before "" "the signed uninstallation"
 }

@@ -58,20 +58,25 @@ uninstall_walk() {
   expect_gone
 }
 
+# uninstall_as_before ORPHANED WHAT: the recorded uninstaller walked through (see uninstall_walk), then the
+# system must be as system_state found it in $SCEN_DIR/before.
+uninstall_as_before() {
+  local exe diffs
+  exe=$(recorded_uninstaller) || { fail "no UninstallString"; return 1; }
+  start_uninstaller "$exe"
+  uninstall_walk "$1" || return 1
+  system_state "$SCEN_DIR/after"
+  diffs=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 20)
+  [ -z "$diffs" ] || fail "$2 left changes: $diffs"
+}
+
 # Install, let the game keep per-user data, uninstall through the registry's command: all as before.
 scenario_uninstall_clean() {
   system_state "$SCEN_DIR/before"
   install_default || return 1
   mkdir -p "$USER_APPDATA/Vantrel/Zarlo/saves"
   printf 'slot' > "$USER_APPDATA/Vantrel/Zarlo/saves/slot1.sav"
-  local exe
-  exe=$(recorded_uninstaller) || { fail "no UninstallString"; return 1; }
-  start_uninstaller "$exe"
-  uninstall_walk "" || return 1
-  system_state "$SCEN_DIR/after"
-  local diffs
-  diffs=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 20)
-  [ -z "$diffs" ] || fail "the uninstallation left changes: $diffs"
+  uninstall_as_before "" "the uninstallation"
 }
 
 # A file the user put into the installation folder: the orphaned-files page; ticked, everything goes.
@@ -80,12 +85,7 @@ scenario_uninstall_orphaned_removed() {
   install_default || return 1
   mkdir -p "$INSTALL_DIR/data root/gallery configurations"
   printf 'my gallery' > "$INSTALL_DIR/data root/gallery configurations/my gallery.cfg"
-  start_uninstaller "$(recorded_uninstaller)"
-  uninstall_walk remove || return 1
-  system_state "$SCEN_DIR/after"
-  local diffs
-  diffs=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 20)
-  [ -z "$diffs" ] || fail "the uninstallation left changes: $diffs"
+  uninstall_as_before remove "the uninstallation"
 }
 
 # The same with the box cleared: the user's file stays, everything the package brought goes.
