@@ -1,8 +1,9 @@
 #include "archive/extract.h"
 
-#include "archive/inflate_block.h"
+#include <cstring>
 
 #include "archive/entry_name.h"
+#include "archive/inflate_block.h"
 #include "archive/package_reader.h"
 #include "platform/file_access.h"
 #include "platform/memory_blocks.h"
@@ -18,8 +19,9 @@ namespace {
 const char kNotFoundText[] = "Could not locate the file in the compressed file library.";
 const char kNameTooLongText[] = "The filename is too large for the compressed file structures to manage.";
 
-// Writes the blocks of the current record into the open file; true when every block was written.
-bool WriteBlocks(FileHandle file, unsigned char* input, unsigned char* output) {
+// Writes the blocks of the current record into the open file; true when every block was written. Stored
+// and compressed data are read where they lie in the package; only inflated bytes need the buffer.
+bool WriteBlocks(FileHandle file, unsigned char* output) {
   for (uint32_t left = gPackage.current.blockCount; left; --left) {
     BlockHeader block;
     if (!ReadFromFile(gPackage.archive, &block, sizeof block)) return false;
@@ -33,7 +35,9 @@ bool WriteBlocks(FileHandle file, unsigned char* input, unsigned char* output) {
       ShowMessage("Bad compressed block size found in the compressed file library.");
       return false;
     }
-    if (!ReadFromFile(gPackage.archive, input, block.compressedLength)) return false;
+    const unsigned char* input =
+        static_cast<const unsigned char*>(ReadInPlace(gPackage.archive, block.compressedLength));
+    if (!input) return false;
     const unsigned char* bytes = input;
     if (block.method == kMethodZlib) {
       uint32_t produced = 0;
@@ -77,20 +81,21 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     return false;
   }
   // A link anywhere below the destination would carry the write, or the folders made for it, outside.
-  if (!PathAvoidsLinks(path, TextLength(destination))) {
+  // Entries come folder by folder: in the folder the last entry went into, which was made and found
+  // free of links then, only the file itself is left to check.
+  size_t folderLength = TextLength(path);
+  while (folderLength && path[folderLength - 1] != '\\') --folderLength;
+  const bool knownFolder =
+      TextLength(gPackage.madeFolder) == folderLength && memcmp(path, gPackage.madeFolder, folderLength) == 0;
+  if (!PathAvoidsLinks(path, knownFolder ? folderLength : TextLength(destination))) {
     ShowNamedMessage(kCreateFailedText, path);
     return false;
   }
-
-  unsigned char* input = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
-  unsigned char* output = input ? static_cast<unsigned char*>(AllocateBlock(kBlockSize, true)) : nullptr;
-  if (!output) {
-    FreeBlock(input);
-    return false;
-  }
+  if (!gPackage.block) gPackage.block = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
+  if (!gPackage.block) return false;
 
   bool extracted = false;
-  CreateFolderPath(path, FolderMode::File);
+  if (!knownFolder) CreateFolderPath(path, FolderMode::File);
   // The name is matched first: only a file in a protected folder costs a look at the disk.
   bool isProtected = false;
   for (int i = 0; i < skipCount && !isProtected; ++i) isProtected = ContainsNoCase(path, skipList[i]);
@@ -98,15 +103,15 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   if (isProtected) {
     extracted = true;
   } else if (FileHandle file = CreateNewFile(path)) {
-    extracted = WriteBlocks(file, input, output);
+    memcpy(gPackage.madeFolder, path, folderLength);  // the folder is there: the file is in it
+    gPackage.madeFolder[folderLength] = 0;
+    extracted = WriteBlocks(file, gPackage.block);
     SetFileStamp(file, RecordTime(record));
     CloseFile(file);
     // A file cut short is removed: left in place (with the entry's time stamp) it would look installed,
     // and a repair would keep it for good if it lies in a protected folder.
     if (!extracted) DeleteOneFile(path);
   }
-  FreeBlock(output);
-  FreeBlock(input);
   return extracted;
 }
 

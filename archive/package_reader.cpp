@@ -19,12 +19,18 @@ bool FailOpen() {
   CloseFile(gPackage.archive);
   return false;
 }
+
+void ForgetExtraction() {
+  gPackage.block = static_cast<unsigned char*>(FreeBlock(gPackage.block));
+  gPackage.madeFolder[0] = 0;
+}
 }  // namespace
 
 bool OpenPackage(const void* data, uint32_t length) {
   gPackage.archive = OpenMemoryFile(data, length);
   gPackage.size = length;
   gPackage.cursor = 0;
+  ForgetExtraction();
   if (!ReadFromFile(gPackage.archive, &gPackage.header, sizeof gPackage.header)) return FailOpen();
 
   const ArchiveHeader& h = gPackage.header;
@@ -86,5 +92,6 @@ uint32_t FindEntry(const char* name) {
 bool ClosePackage() {
   CloseFile(gPackage.directory);
   CloseFile(gPackage.archive);
+  ForgetExtraction();
   return true;
 }

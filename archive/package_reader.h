@@ -6,6 +6,7 @@
 
 #include "archive/format.h"
 #include "platform/file_access.h"
+#include "platform/text.h"
 
 // Process-wide state of the reader.
 struct PackageReader {
@@ -15,6 +16,10 @@ struct PackageReader {
   DirectoryRecord current;     // the record that the walk or a lookup left
   uint32_t cursor;             // records handed out since the last rewind
   uint32_t size;               // bytes of the archive
+  // What the extraction keeps while the package is open: its block buffer (made on first use) and the
+  // folder the last entry went into, already made and found free of links.
+  unsigned char* block;
+  char madeFolder[kPathSize];
 };
 extern PackageReader gPackage;
 

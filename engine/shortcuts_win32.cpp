@@ -46,6 +46,22 @@ const Shortcut kShortcuts[] = {
     {"Uninstall Zarlo.lnk", UninstallShortcut, "Uninstall\\Uninstall.exe", true, false, true},
 };
 
+// The shell's folders that links go into, looked up once for a whole pass over the table; an empty
+// name is a folder the shell cannot name (its links would be looked for at the drive's root).
+struct ShellFolders {
+  char programs[2][kPathSize];  // the current user's, then all users'
+  char desktop[2][kPathSize];
+};
+
+ShellFolders LookUpShellFolders() {
+  ShellFolders folders;
+  GetSpecialFolderPath(CSIDL_PROGRAMS, folders.programs[0]);
+  GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS, folders.programs[1]);
+  GetSpecialFolderPath(CSIDL_DESKTOPDIRECTORY, folders.desktop[0]);
+  GetSpecialFolderPath(CSIDL_COMMON_DESKTOPDIRECTORY, folders.desktop[1]);
+  return folders;
+}
+
 // Joins folder, a backslash and name; false when it does not fit.
 bool JoinPath(char* path, const char* folder, const char* name) {
   return CopyText(path, kPathSize, folder) && AppendText(path, kPathSize, "\\") && AppendText(path, kPathSize, name);
@@ -101,27 +117,44 @@ void RemoveOneFolder(const char* folder, void*) {
   while (parent && path[parent - 1] != L'\\') --parent;
   if (parent) DeleteReachedItem(path, parent);
 }
-}  // namespace
 
-bool CreateShortcut(const char* target, const char* linkName, const char* description, bool desktop,
-                    bool currentUser) {
+bool CreateShortcutIn(const ShellFolders& folders, const char* target, const char* linkName, const char* description,
+                      bool desktop, bool currentUser) {
+  const int scope = !currentUser && folders.programs[1][0] ? 1 : 0;
   char folder[kPathSize];
-  bool allUsers = !currentUser && GetSpecialFolderPath(CSIDL_COMMON_PROGRAMS, folder);
-  if (!allUsers && !GetSpecialFolderPath(CSIDL_PROGRAMS, folder)) return false;
+  if (!CopyText(folder, sizeof folder, folders.programs[scope]) || !folder[0]) return false;
   if (!AppendText(folder, sizeof folder, "\\") || !AppendText(folder, sizeof folder, gGroupFolder)) return false;
   if (!FolderExists(folder)) CreateFolderPath(folder, FolderMode::Folder);
 
   bool lastCallWorked = false;
-  for (int pass = desktop ? 2 : 1; pass > 0; --pass) {
-    SaveLink(folder, target, linkName, description, &lastCallWorked);
-    // The next pass writes to the desktop of the same scope; the desktop folder is never created.
-    if (pass > 1 && !GetSpecialFolderPath(allUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOPDIRECTORY, folder))
-      break;
-  }
+  SaveLink(folder, target, linkName, description, &lastCallWorked);
+  // The desktop of the same scope, which is never created.
+  if (desktop && folders.desktop[scope][0])
+    SaveLink(folders.desktop[scope], target, linkName, description, &lastCallWorked);
   return lastCallWorked;
 }
 
+void DeleteShortcutIn(const ShellFolders& folders, const char* linkName, bool desktop) {
+  for (int scope = 0; scope < 2; ++scope) {
+    if (folders.programs[scope][0]) {
+      const char* const groups[] = {kMakerGroupFolder, kProductGroupFolder};
+      for (const char* group : groups) {
+        char groupFolder[kPathSize];
+        if (JoinPath(groupFolder, folders.programs[scope], group)) DeleteJoined(groupFolder, linkName);
+      }
+    }
+    if (desktop && folders.desktop[scope][0]) DeleteJoined(folders.desktop[scope], linkName);
+  }
+}
+}  // namespace
+
+bool CreateShortcut(const char* target, const char* linkName, const char* description, bool desktop,
+                    bool currentUser) {
+  return CreateShortcutIn(LookUpShellFolders(), target, linkName, description, desktop, currentUser);
+}
+
 void CreateAllShortcuts() {
+  const ShellFolders folders = LookUpShellFolders();
   for (const Shortcut& s : kShortcuts) {
     char target[kPathSize];
     if (s.relative) {
@@ -130,35 +163,20 @@ void CreateAllShortcuts() {
     } else {
       CopyText(target, sizeof target, s.target);
     }
-    CreateShortcut(target, s.linkName, Text(s.description), s.desktop && gDesktopIcons == 1, s.currentUser);
+    CreateShortcutIn(folders, target, s.linkName, Text(s.description), s.desktop && gDesktopIcons == 1,
+                     s.currentUser);
   }
 }
 
-void DeleteShortcut(const char* linkName, bool desktop) {
-  const int kScopes[2][2] = {{CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY},
-                             {CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY}};
-  for (const auto& scope : kScopes) {
-    char folder[kPathSize];
-    // A folder the shell cannot name is skipped: its links would be looked for at the drive's root.
-    if (GetSpecialFolderPath(scope[0], folder)) {
-      const char* const groups[] = {kMakerGroupFolder, kProductGroupFolder};
-      for (const char* group : groups) {
-        char groupFolder[kPathSize];
-        if (JoinPath(groupFolder, folder, group)) DeleteJoined(groupFolder, linkName);
-      }
-    }
-    if (desktop && GetSpecialFolderPath(scope[1], folder)) DeleteJoined(folder, linkName);
-  }
-}
+void DeleteShortcut(const char* linkName, bool desktop) { DeleteShortcutIn(LookUpShellFolders(), linkName, desktop); }
 
 void DeleteAllShortcuts() {
-  for (const Shortcut& s : kShortcuts) DeleteShortcut(s.linkName, s.desktop);
-  const int programsFolders[] = {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS};
-  for (int programs : programsFolders) {
-    char folder[kPathSize];
-    if (!GetSpecialFolderPath(programs, folder)) continue;
-    RemoveFolderChain(folder, kMakerGroupFolder);
-    RemoveFolderChain(folder, kProductGroupFolder);
+  const ShellFolders folders = LookUpShellFolders();
+  for (const Shortcut& s : kShortcuts) DeleteShortcutIn(folders, s.linkName, s.desktop);
+  for (const char* programs : folders.programs) {
+    if (!programs[0]) continue;
+    RemoveFolderChain(programs, kMakerGroupFolder);
+    RemoveFolderChain(programs, kProductGroupFolder);
   }
 }
 

@@ -67,16 +67,6 @@ struct ComTraits {
 template <class Interface>
 using OwnedCom = Owned<ComTraits<Interface>>;
 
-// Memory the shell allocated with the COM task allocator (item id lists).
-template <class Item>
-struct ShellMemoryTraits {
-  using Type = Item*;
-  static bool Holds(Item* memory) { return memory != nullptr; }
-  static void Close(Item* memory) { CoTaskMemFree(memory); }
-};
-template <class Item>
-using OwnedShellMemory = Owned<ShellMemoryTraits<Item>>;
-
 // The calling thread's COM apartment, entered (or entered once more) and left again with its scope.
 struct ComApartment {
   const bool entered = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));

@@ -33,11 +33,16 @@ HMODULE LoadSystemLibrary(const char* name) {
   return LoadLibraryA(path);
 }
 
+// Asked by path, not through an item list: making and reading the list parses the whole path in the
+// shell's namespace, four times the cost (milliseconds a call under Wine). Only a folder that exists
+// counts, as it does for the item list.
 bool GetSpecialFolderPathW(int csidl, wchar_t* path) {
   path[0] = 0;
-  OwnedShellMemory<ITEMIDLIST> items;
-  if (FAILED(SHGetSpecialFolderLocation(gBackgroundWindow, csidl, items.Put())) || !items) return false;
-  bool named = SHGetPathFromIDListW(items.Get(), path) && path[0];
+  const DWORD attributes =
+      SHGetFolderPathW(gBackgroundWindow, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK && path[0]
+          ? GetFileAttributesW(path)
+          : INVALID_FILE_ATTRIBUTES;
+  const bool named = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   if (!named) path[0] = 0;
   return named;
 }

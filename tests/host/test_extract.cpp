@@ -178,18 +178,22 @@ TEST(Extract, ExistingFilesInProtectedFoldersAreKept) {
 }
 
 // A link below the destination would carry the write outside: the entry fails with the file layer's
-// message naming the file, and nothing outside changes.
+// message naming the file, and nothing outside changes. An entry in the folder that the entry before it
+// went into is checked as well as the first.
 TEST(Extract, NeverWritesThroughALink) {
   struct Case {
     const char* what;
     const char* link;    // below the destination
     const char* target;  // below the outside folder ("" for the folder itself)
     const char* entry;
+    const char* before;  // an entry extracted first in the same open package, or null
   };
   const Case cases[] = {
-      {"a folder of the entry's path", "data root/audio", "", "data root\\audio\\theme.wav"},
-      {"a folder above folders still to be made", "data root", "", "data root\\audio\\new\\theme.wav"},
-      {"the entry's own name", "readme.txt", "doc.txt", "readme.txt"},
+      {"a folder of the entry's path", "data root/audio", "", "data root\\audio\\theme.wav", nullptr},
+      {"a folder above folders still to be made", "data root", "", "data root\\audio\\new\\theme.wav", nullptr},
+      {"the entry's own name", "readme.txt", "doc.txt", "readme.txt", nullptr},
+      {"the entry's own name after one in its folder", "data root/audio/theme.wav", "theme.wav",
+       "data root\\audio\\theme.wav", "data root\\audio\\before.wav"},
   };
   for (const Case& c : cases) {
     TempFolder dir, outside;
@@ -199,9 +203,18 @@ TEST(Extract, NeverWritesThroughALink) {
     std::system(("mkdir -p \"$(dirname '" + link + "')\"").c_str());
     std::string target = *c.target ? outside / c.target : outside.path();
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0) << c.what;
-    std::vector<uint8_t> archive = BuildArchive({MakeEntry(c.entry, TextBytes("from the package"))});
+    std::vector<FixtureEntry> entries;
+    if (c.before) entries.push_back(MakeEntry(c.before, TextBytes("written")));
+    entries.push_back(MakeEntry(c.entry, TextBytes("from the package")));
+    std::vector<uint8_t> archive = BuildArchive(entries);
     ResetHostRecord();
-    EXPECT_FALSE(ExtractIndex(archive, 0, dir)) << c.what;
+    ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
+    RewindDirectory();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      ASSERT_TRUE(NextRecord());
+      EXPECT_EQ(ExtractEntry(nullptr, dir.windows().c_str(), nullptr, 0), i + 1 < entries.size()) << c.what;
+    }
+    ClosePackage();
     std::string path = dir.windows() + c.entry;
     EXPECT_EQ(Host().messages,
               std::vector<std::string>{"Could not create a file that was asked for.\n\nThe file is called " + path})

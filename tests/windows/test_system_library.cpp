@@ -42,4 +42,21 @@ TEST(SystemLibrary, SpecialFolders) {
   EXPECT_TRUE(IsFolder(path)) << path;
   EXPECT_FALSE(GetSpecialFolderPath(0x7e /* no such folder */, path));
   EXPECT_STREQ(path, "");
+
+  // A folder the system names but that does not exist counts as none.
+  const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  char saved[MAX_PATH] = "";
+  DWORD size = sizeof saved, type = REG_EXPAND_SZ;
+  const bool had = RegQueryValueExA(key, "Desktop", nullptr, &type, reinterpret_cast<BYTE*>(saved), &size) == 0;
+  const char missing[] = "C:\\zarlo no such desktop";
+  RegSetValueExA(key, "Desktop", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(missing), sizeof missing);
+  const bool named = GetSpecialFolderPath(0x10 /* CSIDL_DESKTOPDIRECTORY */, path);
+  if (had) RegSetValueExA(key, "Desktop", 0, type, reinterpret_cast<const BYTE*>(saved), size);
+  else RegDeleteValueA(key, "Desktop");
+  RegCloseKey(key);
+  EXPECT_FALSE(named) << path;
+  EXPECT_FALSE(IsFolder("C:\\zarlo no such desktop"));
+  EXPECT_TRUE(GetSpecialFolderPath(0x10, path)) << "restored";
 }
