@@ -18,6 +18,11 @@ constexpr uint32_t kBlockSize = 1048576;           // uncompressed bytes per blo
 constexpr uint32_t kMethodStored = 0;
 constexpr uint32_t kMethodZlib = 2;
 constexpr uint32_t kEntryNameSize = 260;           // NUL included: names hold at most 259 characters
+// The largest package (in bytes, exclusive) that a setup program can carry. The program is a 32-bit
+// image that the system maps whole, package included, into 2 GiB of address space, from its base at
+// 4 MiB up to where the system's own libraries lie; 1.5 GiB leaves them, the heap and the stacks room.
+// The 32-bit offsets of the format would allow 4 GiB.
+constexpr uint32_t kPackageSizeLimit = 1536u << 20;
 
 struct ArchiveHeader {
   uint32_t magic;

@@ -43,6 +43,8 @@ command -v makensis > /dev/null || { echo "bench: makensis missing (Debian's nsi
 
 # shellcheck source=../scripts/lib/wine.sh
 source "$root/scripts/lib/wine.sh"
+# shellcheck source=lib.sh
+source "$root/bench/lib.sh"
 work=${BENCH_WORK:-$(mktemp -d /tmp/zarlo-bench-XXXXXX)}
 mkdir -p "$work"
 cleanup() {
@@ -103,11 +105,6 @@ nsis_sources() {
 
 # ---------------------------------------------------------------- Wine
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-drv() { wine "$driver" "$@" 2> /dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-field() { printf '%s\n' "$2" | awk -F'\t' -v k="$1" '$1 == k { print $2; exit }'; }
-has_control() { printf '%s\n' "$2" | awk -F'\t' -v id="$1" '$1 == "control" && $2 == id { f = 1 } END { exit !f }'; }
-
 # fresh_prefix NAME: a new copy of the pristine prefix, its wineserver and desktop already up (the
 # driver's first run starts them), so that no timed run pays for booting the prefix.
 fresh_prefix() {
@@ -127,8 +124,6 @@ count_installed() {
   n=$(find "$(install_dir)" -type f 2> /dev/null | wc -l)
   [ "$n" -eq "$expected_files" ] || { echo "bench: $1 installed $n files, not $expected_files" >&2; exit 1; }
 }
-
-install_dir() { printf '%s\n' "$WINEPREFIX/drive_c/Program Files (x86)/Vantrel/Zarlo"; }
 
 # The whole silent NSIS installation; prints milliseconds.
 time_nsis_install() {
@@ -160,18 +155,11 @@ time_our_copy() {
   local program=${1:-Setup.exe}
   fresh_prefix ours
   mkdir -p "$(install_dir)"
-  wine "C:\\bench\\$program" > /dev/null 2>&1 &
-  local pid=$! report
-  report=$(drv wait-page 60000) || { echo "bench: no install question: $report" >&2; exit 1; }
-  report=$(drv click "$ID_NEXT" 30000) || { echo "bench: no licence page: $report" >&2; exit 1; }
-  drv check "$ID_ACCEPT" > /dev/null || { echo "bench: cannot accept the licence" >&2; exit 1; }
-  report=$(drv click "$ID_NEXT" 30000) || { echo "bench: no location page: $report" >&2; exit 1; }
-  report=$(drv click "$ID_NEXT" 600000) || { echo "bench: the copy did not end: $report" >&2; exit 1; }
-  has_control "$ID_MAKER_GROUP" "$report" || { echo "bench: the copy ended elsewhere than the Start-menu page" >&2; exit 1; }
+  walk_to_start_menu "C:\\bench\\$program" 600000 || exit 1
   count_installed "$program"
   wine_end_prefix
-  wait "$pid" 2> /dev/null || true
-  field elapsed-ms "$report"
+  wait "$WALK_PID" 2> /dev/null || true
+  echo "$WALK_MS"
 }
 
 # time_first_page PROGRAM [DLL overrides]: process start to its first page, seen by a UI driver that

@@ -13,3 +13,34 @@ best_of() {  # best_of N COMMAND...: the best wall time in seconds of N runs
   done
   printf '%.3f' "$best"
 }
+
+# ---------------------------------------------------------------- the setup programs under Wine
+# For scripts that have sourced scripts/lib/wine.sh and the control ids (ID_NEXT, ...) and set $driver
+# to the UI driver.
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+drv() { wine "$driver" "$@" 2> /dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+field() { printf '%s\n' "$2" | awk -F'\t' -v k="$1" '$1 == k { print $2; exit }'; }
+has_control() { printf '%s\n' "$2" | awk -F'\t' -v id="$1" '$1 == "control" && $2 == id { f = 1 } END { exit !f }'; }
+
+# The default installation folder of the current prefix, as a Linux path.
+install_dir() { printf '%s\n' "$WINEPREFIX/drive_c/Program Files (x86)/Vantrel/Zarlo"; }
+
+# walk_to_start_menu 'C:\...\Setup.exe' TIMEOUT_MS: starts the setup program (the installation folder
+# made beforehand, so that no question comes between), answers its pages up to the location page and
+# presses Next there. WALK_MS: the copy phase's milliseconds, from that Next to the Start-menu page, as
+# the UI driver saw them. The program is left on the Start-menu page; WALK_PID: its pid. Call it
+# directly, not in a command substitution (its results are variables).
+walk_to_start_menu() {
+  local report
+  wine "$1" > /dev/null 2>&1 &
+  WALK_PID=$!
+  report=$(drv wait-page 60000) || { echo "bench: no install question: $report" >&2; return 1; }
+  report=$(drv click "$ID_NEXT" 30000) || { echo "bench: no licence page: $report" >&2; return 1; }
+  drv check "$ID_ACCEPT" > /dev/null || { echo "bench: cannot accept the licence" >&2; return 1; }
+  report=$(drv click "$ID_NEXT" 30000) || { echo "bench: no location page: $report" >&2; return 1; }
+  report=$(drv click "$ID_NEXT" "$2") || { echo "bench: the copy did not end: $report" >&2; return 1; }
+  has_control "$ID_MAKER_GROUP" "$report" ||
+    { echo "bench: the copy ended elsewhere than the Start-menu page" >&2; return 1; }
+  WALK_MS=$(field elapsed-ms "$report")
+}

@@ -46,6 +46,11 @@ target_compile_options(zwin PRIVATE ${SMALL_FLAGS})
 target_compile_definitions(zwin PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
 target_link_libraries(zwin PUBLIC inflate_lib ${SYSTEM_LIBS})
 
+# The largest package a setup program can carry, from the one place that states it.
+file(STRINGS ${CMAKE_SOURCE_DIR}/archive/format.h limit_line REGEX "kPackageSizeLimit = ")
+string(REGEX MATCH "= ([0-9]+)u << ([0-9]+)" limit_line "${limit_line}")
+math(EXPR PACKAGE_SIZE_LIMIT "${CMAKE_MATCH_1} << ${CMAKE_MATCH_2}")
+
 # One setup program per setup kind; the kind is a constant defined in a file of its own.
 function(zarlo_program name kind payload_package payload_digest)
   set(kind_file ${CMAKE_BINARY_DIR}/${name}_kind.cpp)
@@ -55,6 +60,11 @@ function(zarlo_program name kind payload_package payload_digest)
   set(rc_file ${CMAKE_BINARY_DIR}/${name}.rc)
   set(rc_text "#include \"resources/program.rc\"\n")
   if(payload_package)
+    file(SIZE ${payload_package} package_size)
+    if(NOT package_size LESS PACKAGE_SIZE_LIMIT)
+      message(FATAL_ERROR "${payload_package} is ${package_size} bytes; a setup program can carry a package "
+        "of less than ${PACKAGE_SIZE_LIMIT} bytes")
+    endif()
     string(APPEND rc_text "IDR_PACKAGE BINARY \"${payload_package}\"\nIDR_DIGEST BINARY \"${payload_digest}\"\n")
   endif()
   file(WRITE ${rc_file}.in "${rc_text}")
@@ -66,6 +76,10 @@ function(zarlo_program name kind payload_package payload_digest)
   target_link_libraries(${name} PRIVATE zwin)
   if(payload_package)
     set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${payload_package};${payload_digest}")
+    # Sections on page boundaries in the file as in memory, so that the package is mapped straight from
+    # the file: Wine reads an image laid out on smaller boundaries into private memory at start-up (the
+    # whole package, before the first window).
+    target_link_options(${name} PRIVATE -Wl,--file-alignment,0x1000)
   endif()
 endfunction()
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -200,6 +201,37 @@ TEST_F(Gamegen, AddOnIsAFewFilesOfItsOwn) {
     EXPECT_EQ(f.rfind("data root\\", 0), 0u) << f;
     EXPECT_EQ(game.count(f), 0u) << f << " would overwrite a game file";
     EXPECT_GT(addon[f].size, 0) << f;
+  }
+}
+
+// At scale: the game's files once more per region, each four times its size (binary kinds exactly),
+// with the same fixed times.
+TEST_F(Gamegen, ScaledGameRepeatsTheGameLarger) {
+  ASSERT_EQ(RunGamegen({dir / "game"}), 0);
+  ASSERT_EQ(RunGamegen({"--scale", "2", dir / "scaled"}), 0);
+  std::map<std::string, Entry> game, scaled;
+  Walk(dir / "game", "", &game);
+  Walk(dir / "scaled", "", &scaled);
+  const std::vector<std::string> files = Files(game);
+  EXPECT_EQ(Files(scaled).size(), 2 * files.size());
+  for (const std::string& f : files) {
+    const std::string region = "data root\\region 02\\" + f.substr(sizeof "data root\\" - 1);
+    ASSERT_EQ(scaled.count(f), 1u) << f;
+    ASSERT_EQ(scaled.count(region), 1u) << region;
+    for (const std::string& name : {f, region}) {
+      // Text kinds end at the end of a line (in both games), near their size.
+      EXPECT_LE(std::abs(scaled[name].size - 4 * game[f].size), 4 * game[f].size / 25 + 1200) << name;
+      EXPECT_EQ(scaled[name].mtime, game[f].mtime) << name;
+    }
+  }
+  EXPECT_EQ(scaled["data root\\region 02\\characters\\knight.mdl"].size, 4 * 182000);
+  EXPECT_EQ(scaled["data root\\region 02"].mtime, kGameTime);
+  EXPECT_FALSE(ReadAll(dir / "scaled/data root/audio/reverb zones.data") ==
+               ReadAll(dir / "scaled/data root/region 02/audio/reverb zones.data"));
+
+  for (const char* bad : {"0", "65", "x", "2x"}) {
+    EXPECT_EQ(RunGamegen({"--scale", bad, dir / "bad"}), 2) << bad;
+    EXPECT_FALSE(PathExists(dir / "bad")) << bad;
   }
 }
 

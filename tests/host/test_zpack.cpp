@@ -410,7 +410,7 @@ TEST(Zpack, RefusedFoldersLeaveNoOutput) {
   }
 }
 
-TEST(Zpack, ArchiveOf4GiBLeavesNoOutput) {
+TEST(Zpack, PackagePastTheLimitLeavesNoOutput) {
   TempFolder game, out;
   PutFile(game.path(), "Zarlo.exe", "MZ fine", kBase);
   PutFile(game.path(), "big.dat", Noise(10000, 4), kBase);
@@ -424,8 +424,9 @@ TEST(Zpack, ArchiveOf4GiBLeavesNoOutput) {
   std::string error;
   EXPECT_FALSE(BuildPackage(options, &summary, &error));
   EXPECT_NE(error.find("big.dat"), std::string::npos) << error;
-  EXPECT_NE(error.find("4 GiB"), std::string::npos) << error;
+  EXPECT_NE(error.find("6000 bytes, more than a setup program can carry"), std::string::npos) << error;
   EXPECT_EQ(CountEntries(out.path()), 0);
+  EXPECT_EQ(PackOptions().sizeLimit, 1610612736u);  // 1.5 GiB unless a test asks otherwise
 }
 
 // An add-on package carries no install manifest: installed over the game it would replace the game's.

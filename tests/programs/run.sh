@@ -38,5 +38,32 @@ else
   fail "the Windows code does not build for x86_64 without pointer-size mistakes"
 fi
 
+# A program that carries a package maps it straight from its file: its sections lie on page boundaries
+# there too (Wine would otherwise read the whole package into memory at start-up).
+for program in Setup.exe AddOnSetup.exe; do
+  alignment=$(i686-w64-mingw32-objdump -p "$dist/$program" | awk '$1 == "FileAlignment" { print $2 }')
+  [ "$alignment" = 00001000 ] || fail "$program: file alignment $alignment, not a page"
+done
+
+# The build refuses a package a setup program cannot carry (1.5 GiB and more); sparse files stand in.
+limit=1610612736
+probe=$(mktemp -d)
+truncate -s $((limit - 1)) "$probe/fits.bin"
+truncate -s "$limit" "$probe/too-large.bin"
+: > "$probe/digest.md5"
+configure() {
+  cmake -S . -B "$probe/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DZARLO_ART_DIR="$PWD/build/art" \
+    -DZARLO_PACKAGE="$probe/$1" -DZARLO_DIGEST="$probe/digest.md5" > "$probe/$1.log" 2>&1
+}
+configure fits.bin || { tail -n 5 "$probe/fits.bin.log"; fail "the build refused a package of $((limit - 1)) bytes"; }
+if configure too-large.bin; then
+  fail "the build accepted a package of $limit bytes"
+else
+  # (cmake wraps its messages)
+  tr -s ' \n' '  ' < "$probe/too-large.bin.log" | grep -q "a setup program can carry a package of less than $limit bytes" ||
+    { tail -n 5 "$probe/too-large.bin.log"; fail "the build's refusal does not say why"; }
+fi
+rm -rf "$probe"
+
 [ "$failed" -eq 0 ] && echo "programs: all checks passed"
 exit "$failed"

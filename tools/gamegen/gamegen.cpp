@@ -1,5 +1,6 @@
 #include "tools/gamegen/gamegen.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -188,7 +189,7 @@ const GameFile kAddOnFiles[] = {
 
 constexpr uint64_t kGameSeed = 0x5A41524C4F2D3031ull;  // fixed for all time: changing it changes every file
 constexpr uint64_t kHashBasis = 0xCBF29CE484222325ull;
-constexpr size_t kBufferSize = 4u << 20;
+constexpr size_t kBufferSize = 16u << 20;  // the largest file at scale, with room
 
 unsigned char gBuffer[kBufferSize];
 
@@ -244,9 +245,73 @@ bool JoinPath(char* path, const char* outDir, const char* name) {
 
 }  // namespace
 
-bool WriteDataFolder(const char* outDir, bool addOn, size_t* files, uint64_t* bytes) {
-  const GameFile* table = addOn ? kAddOnFiles : kGameFiles;
-  size_t count = addOn ? sizeof kAddOnFiles / sizeof *kAddOnFiles : sizeof kGameFiles / sizeof *kGameFiles;
+namespace {
+// Writes count files of table, each under prefix (below "data root/") and growth times its size.
+bool WriteFiles(const char* outDir, const GameFile* table, size_t count, const char* prefix, uint32_t growth,
+                uint64_t* total) {
+  const size_t keep = TextLength(outDir) + 1;
+  char path[kPathSize];
+  char name[kPathSize];
+  for (size_t i = 0; i < count; ++i) {
+    const GameFile& file = table[i];
+    if (!CopyText(name, sizeof name, prefix) || !AppendText(name, sizeof name, file.name)) {
+      fprintf(stderr, "gamegen: path too long: %s%s\n", prefix, file.name);
+      return false;
+    }
+    ByteBuffer buffer{gBuffer, 0, kBufferSize};
+    uint64_t seed = HashText(name, kHashBasis) ^ kGameSeed;
+    if (!JoinPath(path, outDir, name) || !MakeParents(path, keep)) return false;
+    if (!MakeContent(file.kind, seed, size_t(file.size) * growth, &buffer)) {
+      fprintf(stderr, "gamegen: %s does not fit the buffer\n", name);
+      return false;
+    }
+    if (!WriteFile(path, buffer.data, buffer.size)) return false;
+    // Spread over the day after the release time, in even seconds (FAT keeps two-second steps).
+    if (!SetTime(path, kGameTime + 2 * int64_t((i * 7919) % 43200), 0644)) return false;
+    *total += buffer.size;
+  }
+  return true;
+}
+
+// Gives folder and every folder below it the release time; run last, as writing a file changes its
+// folder's time.
+bool SetTreeTimes(const char* folder) {
+  char path[kPathSize];
+  if (!CopyText(path, sizeof path, folder)) return false;
+  DIR* listing = opendir(path);
+  if (!listing) {
+    fprintf(stderr, "gamegen: cannot list %s: %s\n", path, strerror(errno));
+    return false;
+  }
+  bool ok = true;
+  while (struct dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2]))) continue;
+    char child[kPathSize];
+    struct stat st;
+    if (!CopyText(child, sizeof child, path) || !AppendText(child, sizeof child, "/") ||
+        !AppendText(child, sizeof child, entry->d_name) || lstat(child, &st) != 0) {
+      ok = false;
+      break;
+    }
+    if (S_ISDIR(st.st_mode) && !SetTreeTimes(child)) {
+      ok = false;
+      break;
+    }
+  }
+  closedir(listing);
+  return ok && SetTime(path, kGameTime, 0755);
+}
+
+// The release time on "data root" and every folder below it.
+bool SetFolderTimes(const char* outDir) {
+  char root[kPathSize];
+  if (!JoinPath(root, outDir, "")) return false;
+  root[TextLength(root) - 1] = 0;  // without its final slash
+  return SetTreeTimes(root);
+}
+
+// Makes outDir and checks that it holds no "data root" yet.
+bool PrepareOutput(const char* outDir) {
   char path[kPathSize];
   if (!JoinPath(path, outDir, "")) return false;
   struct stat st;
@@ -258,32 +323,36 @@ bool WriteDataFolder(const char* outDir, bool addOn, size_t* files, uint64_t* by
     fprintf(stderr, "gamegen: cannot create the folder %s: %s\n", outDir, strerror(errno));
     return false;
   }
-  size_t keep = TextLength(outDir) + 1;
+  return true;
+}
+}  // namespace
+
+bool WriteDataFolder(const char* outDir, bool addOn, size_t* files, uint64_t* bytes) {
+  const GameFile* table = addOn ? kAddOnFiles : kGameFiles;
+  size_t count = addOn ? sizeof kAddOnFiles / sizeof *kAddOnFiles : sizeof kGameFiles / sizeof *kGameFiles;
   uint64_t total = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const GameFile& file = table[i];
-    ByteBuffer buffer{gBuffer, 0, kBufferSize};
-    uint64_t seed = HashText(file.name, kHashBasis) ^ kGameSeed;
-    if (!JoinPath(path, outDir, file.name) || !MakeParents(path, keep)) return false;
-    if (!MakeContent(file.kind, seed, file.size, &buffer)) {
-      fprintf(stderr, "gamegen: %s does not fit the buffer\n", file.name);
-      return false;
-    }
-    if (!WriteFile(path, buffer.data, buffer.size)) return false;
-    // Spread over the day after the release time, in even seconds (FAT keeps two-second steps).
-    if (!SetTime(path, kGameTime + 2 * int64_t((i * 7919) % 43200), 0644)) return false;
-    total += buffer.size;
-  }
-  // Folders last: writing a file changes its folder's time.
-  for (size_t i = 0; i < count; ++i) {
-    if (!JoinPath(path, outDir, table[i].name)) return false;
-    for (char* p = path + TextLength(path); p > path + keep; --p) {
-      if (*p != '/') continue;
-      *p = 0;
-      if (!SetTime(path, kGameTime, 0755)) return false;
-    }
-  }
+  if (!PrepareOutput(outDir) || !WriteFiles(outDir, table, count, "", 1, &total) || !SetFolderTimes(outDir))
+    return false;
   *files = count;
+  *bytes = total;
+  return true;
+}
+
+bool WriteScaledDataFolder(const char* outDir, int regions, size_t* files, uint64_t* bytes) {
+  if (regions < 1 || regions > kMostRegions) {
+    fprintf(stderr, "gamegen: the scale must be 1 to %d\n", kMostRegions);
+    return false;
+  }
+  const size_t count = sizeof kGameFiles / sizeof *kGameFiles;
+  uint64_t total = 0;
+  if (!PrepareOutput(outDir)) return false;
+  for (int region = 1; region <= regions; ++region) {
+    char prefix[32] = "";
+    if (region > 1) snprintf(prefix, sizeof prefix, "region %02d/", region);
+    if (!WriteFiles(outDir, kGameFiles, count, prefix, kScaleGrowth, &total)) return false;
+  }
+  if (!SetFolderTimes(outDir)) return false;
+  *files = count * size_t(regions);
   *bytes = total;
   return true;
 }

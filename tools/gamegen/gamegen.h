@@ -11,3 +11,11 @@ constexpr int64_t kGameTime = 1773489600;
 // which must not hold a "data root" folder yet. Prints the reason to stderr and returns false on failure;
 // on success stores the number of files and bytes written.
 bool WriteDataFolder(const char* outDir, bool addOn, size_t* files, uint64_t* bytes);
+
+// The largest scale the generator writes.
+constexpr int kMostRegions = 64;
+// A game for measuring at scale: the game's files `regions` times, each kScaleGrowth times its size, the
+// first set under "data root/" as in the sample game, set k under "data root/region k/" (same kinds,
+// seeds from the full names). Same failure rules as WriteDataFolder.
+constexpr uint32_t kScaleGrowth = 4;
+bool WriteScaledDataFolder(const char* outDir, int regions, size_t* files, uint64_t* bytes);

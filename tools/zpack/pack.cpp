@@ -77,6 +77,13 @@ bool WriteBytes(Writer* w, const void* data, size_t length, std::string* error) 
   return true;
 }
 
+// How a package that reaches the size limit is described.
+std::string LimitText(uint64_t limit) {
+  std::string text = std::to_string(limit) + " bytes";
+  if (limit % (1u << 20) == 0) text += " (" + std::to_string(limit >> 20) + " MiB)";
+  return text + ", more than a setup program can carry";
+}
+
 bool TakeBlock(void* context, uint32_t file, uint32_t block, const BlockHeader& header, const uint8_t* data,
                std::string* error) {
   Writer* w = static_cast<Writer*>(context);
@@ -84,7 +91,7 @@ bool TakeBlock(void* context, uint32_t file, uint32_t block, const BlockHeader& 
   uint64_t after = w->position + sizeof header + header.compressedLength + w->directoryBytes;
   if (after >= w->options->sizeLimit)
     return Fail(error, "refused " + PrintableName((*w->files)[file].name) + ": with it the package would reach " +
-                           std::to_string(w->options->sizeLimit) + " bytes (4 GiB), more than its 32-bit offsets hold");
+                           LimitText(w->options->sizeLimit));
   if (!WriteBytes(w, &header, sizeof header, error) || !WriteBytes(w, data, header.compressedLength, error))
     return false;
   w->records[file].storedSize += uint32_t(sizeof header) + header.compressedLength;
@@ -137,7 +144,8 @@ bool WriteArchive(Writer* w, std::string* error) {
   }
   w->directoryBytes = uint64_t(files.size()) * sizeof(DirectoryRecord);
   if (sizeof(ArchiveHeader) + w->directoryBytes >= w->options->sizeLimit)
-    return Fail(error, "refused: the directory of " + std::to_string(files.size()) + " entries alone reaches 4 GiB");
+    return Fail(error, "refused: the directory of " + std::to_string(files.size()) + " entries alone would reach " +
+                           LimitText(w->options->sizeLimit));
 
   ArchiveHeader header{kArchiveMagic, kArchiveVersionDirectory, uint32_t(files.size()), 0};
   if (!WriteBytes(w, &header, sizeof header, error)) return false;

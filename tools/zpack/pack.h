@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/format.h"
+
 struct PackOptions {
   const char* gameDir = nullptr;
   const char* output = nullptr;          // the package archive
@@ -10,7 +12,7 @@ struct PackOptions {
   unsigned threads = 0;                  // compression workers; 0: one per hardware thread
   bool showProgress = false;             // a progress line on standard error
   bool withManifest = true;              // false for an add-on package: it must not replace the game's manifest
-  uint64_t sizeLimit = uint64_t(1) << 32;  // an archive must stay below this many bytes
+  uint64_t sizeLimit = kPackageSizeLimit;  // an archive must stay below this many bytes
 };
 
 struct PackSummary {
