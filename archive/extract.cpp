@@ -55,6 +55,20 @@ bool WriteBlocks(FileHandle file, unsigned char* output) {
   }
   return true;
 }
+// Holds the folder an entry went into (its first folderLength characters of path, the final backslash
+// included), found free of links below the destination, for the entries after it; without the hold
+// they are checked in full.
+void HoldEntryFolder(const char* path, size_t folderLength, size_t trusted) {
+  CloseFile(gPackage.heldFolder);
+  gPackage.madeFolder[0] = 0;
+  char folder[kPathSize];
+  memcpy(folder, path, folderLength - 1);
+  folder[folderLength - 1] = 0;
+  gPackage.heldFolder = HoldFolder(folder, trusted);
+  if (!gPackage.heldFolder) return;
+  memcpy(gPackage.madeFolder, path, folderLength);
+  gPackage.madeFolder[folderLength] = 0;
+}
 }  // namespace
 
 bool ExtractEntry(const char* name, const char* destination, const char* const* skipList, int skipCount) {
@@ -81,12 +95,12 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     return false;
   }
   // A link anywhere below the destination would carry the write, or the folders made for it, outside.
-  // Entries come folder by folder: in the folder the last entry went into, which was made and found
-  // free of links then, only the file itself is left to check.
+  // Entries come folder by folder: in the folder the last entry went into, which was found free of links
+  // then and has been held since, only the file itself is left to check.
   size_t folderLength = TextLength(path);
   while (folderLength && path[folderLength - 1] != '\\') --folderLength;
-  const bool knownFolder =
-      TextLength(gPackage.madeFolder) == folderLength && memcmp(path, gPackage.madeFolder, folderLength) == 0;
+  const bool knownFolder = gPackage.heldFolder && TextLength(gPackage.madeFolder) == folderLength &&
+                           memcmp(path, gPackage.madeFolder, folderLength) == 0;
   if (!PathAvoidsLinks(path, knownFolder ? folderLength : TextLength(destination))) {
     ShowNamedMessage(kCreateFailedText, path);
     return false;
@@ -103,8 +117,7 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   if (isProtected) {
     extracted = true;
   } else if (FileHandle file = CreateNewFile(path)) {
-    memcpy(gPackage.madeFolder, path, folderLength);  // the folder is there: the file is in it
-    gPackage.madeFolder[folderLength] = 0;
+    if (!knownFolder) HoldEntryFolder(path, folderLength, TextLength(destination));
     extracted = WriteBlocks(file, gPackage.block);
     SetFileStamp(file, RecordTime(record));
     CloseFile(file);

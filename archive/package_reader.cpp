@@ -23,6 +23,7 @@ bool FailOpen() {
 void ForgetExtraction() {
   gPackage.block = static_cast<unsigned char*>(FreeBlock(gPackage.block));
   gPackage.madeFolder[0] = 0;
+  CloseFile(gPackage.heldFolder);
 }
 }  // namespace
 

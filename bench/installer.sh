@@ -45,13 +45,7 @@ command -v makensis > /dev/null || { echo "bench: makensis missing (Debian's nsi
 source "$root/scripts/lib/wine.sh"
 # shellcheck source=lib.sh
 source "$root/bench/lib.sh"
-work=${BENCH_WORK:-$(mktemp -d /tmp/zarlo-bench-XXXXXX)}
-mkdir -p "$work"
-cleanup() {
-  wine_end_all
-  [ -n "${BENCH_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work_folder bench
 
 # ---------------------------------------------------------------- the NSIS references
 

@@ -14,6 +14,18 @@ best_of() {  # best_of N COMMAND...: the best wall time in seconds of N runs
   printf '%.3f' "$best"
 }
 
+# bench_work_folder NAME: $work becomes $BENCH_WORK, or a new folder /tmp/zarlo-NAME-XXXXXX; when the
+# script ends, every Wine prefix and Xvfb it started is ended and a new folder is removed.
+bench_work_folder() {
+  work=${BENCH_WORK:-$(mktemp -d "/tmp/zarlo-$1-XXXXXX")}
+  mkdir -p "$work"
+  trap '_bench_clean_up' EXIT
+}
+_bench_clean_up() {
+  wine_end_all
+  [ -n "${BENCH_WORK:-}" ] || rm -rf "$work"
+}
+
 # ---------------------------------------------------------------- the setup programs under Wine
 # For scripts that have sourced scripts/lib/wine.sh and the control ids (ID_NEXT, ...) and set $driver
 # to the UI driver.

@@ -13,7 +13,8 @@
 #
 #   bench/scale.sh [SCALE]      (default 9: about 1.1 GB of game files)
 #
-# BENCH_ROUNDS (3) sets the rounds (medians count); BENCH_WORK keeps the work folder.
+# BENCH_ROUNDS (3) sets the rounds (medians count); BENCH_WORK keeps the work folder; with BENCH_REUSE=1
+# a kept work folder's game, packages and programs are used again (packing is then not timed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -32,25 +33,23 @@ source "$win/control_ids.sh"
 source "$root/scripts/lib/wine.sh"
 # shellcheck source=lib.sh
 source "$root/bench/lib.sh"
-work=${BENCH_WORK:-$(mktemp -d /tmp/zarlo-scale-XXXXXX)}
-mkdir -p "$work"
-cleanup() {
-  wine_end_all
-  [ -n "${BENCH_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work_folder scale
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-game_bytes() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }'; }
+game_bytes() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 
 # ---------------------------------------------------------------- the games, packed
 
-echo "== a game at scale $scale (work folder $work)"
-rm -rf "$work/big"
-"$host/gamegen" --scale "$scale" "$work/big"
-mkdir -p "$work/big/UnInstall"
-cp -p "$root/build/game/Zarlo.exe" "$work/big/Zarlo.exe"
-cp -p "$root/build/game/UnInstall/Uninstall.exe" "$work/big/UnInstall/Uninstall.exe"
+reuse=
+[ "${BENCH_REUSE:-}" = 1 ] && [ -f "$work/programs/big/Setup.exe" ] && reuse=1
+echo "== a game at scale $scale (work folder $work${reuse:+, reused})"
+if [ -z "$reuse" ]; then
+  rm -rf "$work/big"
+  "$host/gamegen" --scale "$scale" "$work/big"
+  mkdir -p "$work/big/UnInstall"
+  cp -p "$root/build/game/Zarlo.exe" "$work/big/Zarlo.exe"
+  cp -p "$root/build/game/UnInstall/Uninstall.exe" "$work/big/UnInstall/Uninstall.exe"
+fi
 
 # pack GAME OUT: packs GAME into OUT.bin and OUT.md5; prints the milliseconds.
 pack() {
@@ -61,50 +60,45 @@ pack() {
   echo $(($(now_ms) - t0))
 }
 pack_sample=() pack_big=()
-for _ in $(seq "$rounds"); do
+for _ in $(seq "$([ -n "$reuse" ] && echo 0 || echo "$rounds")"); do
   pack_sample+=("$(pack "$root/build/game" "$work/sample")")
   pack_big+=("$(pack "$work/big" "$work/big")")
 done
-echo "packing (ms): sample ${pack_sample[*]}, at scale ${pack_big[*]}"
+[ -n "$reuse" ] || echo "packing (ms): sample ${pack_sample[*]}, at scale ${pack_big[*]}"
 
-echo "== Setup.exe with the package at scale"
-cmake -S . -B "$work/win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DZARLO_ART_DIR="$root/build/art" -DZARLO_PACKAGE="$work/big.bin" -DZARLO_DIGEST="$work/big.md5" \
-  -DZARLO_ADDON_PACKAGE= -DZARLO_ADDON_DIGEST= > /dev/null
-ninja -C "$work/win32" Setup > /dev/null
-mkdir -p "$work/programs/sample" "$work/programs/big"
-cp "$root/dist/Setup.exe" "$work/programs/sample/Setup.exe"
-mv "$work/win32/Setup.exe" "$work/programs/big/Setup.exe"
-rm -rf "$work/win32"
+if [ -z "$reuse" ]; then
+  echo "== Setup.exe with the package at scale"
+  cmake -S . -B "$work/win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DZARLO_ART_DIR="$root/build/art" -DZARLO_PACKAGE="$work/big.bin" -DZARLO_DIGEST="$work/big.md5" \
+    -DZARLO_ADDON_PACKAGE= -DZARLO_ADDON_DIGEST= > /dev/null
+  ninja -C "$work/win32" Setup > /dev/null
+  mkdir -p "$work/programs/sample" "$work/programs/big"
+  cp "$root/dist/Setup.exe" "$work/programs/sample/Setup.exe"
+  mv "$work/win32/Setup.exe" "$work/programs/big/Setup.exe"
+  rm -rf "$work/win32"
+fi
 ls -l "$work/big.bin" "$work/programs/big/Setup.exe" | awk '{ print $5, $NF }'
 
 # ---------------------------------------------------------------- under Wine
 
-# peak_private PID OUT: until PID ends or OUT.stop appears, the most private memory (RssAnon, KiB) the
-# process had, written to OUT.
+# peak_private OUT: until OUT.stop appears, the most private memory (RssAnon, KiB) that a process of
+# the setup program had (Wine names the process after its Windows path; the process is looked up at
+# every sample, as the loader starts under another name), written to OUT.
 peak_private() {
-  local pid=$1 out=$2 most=0 now
-  while kill -0 "$pid" 2> /dev/null && [ ! -f "$out.stop" ]; do
-    now=$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2> /dev/null || echo 0)
-    [ "${now:-0}" -gt "$most" ] && most=$now && echo "$most" > "$out"
+  local out=$1 most=0 now pid
+  while [ ! -f "$out.stop" ]; do
+    for pid in $(pgrep -f 'C:\\bench\\Setup.exe'); do
+      now=$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2> /dev/null || echo 0)
+      [ "${now:-0}" -gt "$most" ] && most=$now && echo "$most" > "$out"
+    done
     sleep 0.05
   done
-}
-
-# The Linux pid of the running setup program (Wine names the process after its Windows path).
-setup_pid() {
-  local pid i
-  for i in $(seq 100); do
-    pid=$(pgrep -f 'C:\\bench\\Setup.exe' | head -n 1) && [ -n "$pid" ] && { echo "$pid"; return 0; }
-    sleep 0.05
-  done
-  return 1
 }
 
 # one_round WHICH: installs and uninstalls one game's Setup.exe in a fresh prefix; prints
 # "copy-ms uninstall-ms peak-private-KiB".
 one_round() {
-  local which=$1 expected=$2 report pid
+  local which=$1 expected=$2 report
   wine_copy_prefix "$work/pristine" "$work/prefix-$which"
   wine_use_prefix "$work/prefix-$which"
   wineserver -p > /dev/null 2>&1
@@ -112,7 +106,7 @@ one_round() {
   mkdir -p "$WINEPREFIX/drive_c/bench" "$(install_dir)"
   cp "$work/programs/$which/Setup.exe" "$WINEPREFIX/drive_c/bench/"
   rm -f "$work/peak" "$work/peak.stop"
-  (pid=$(setup_pid) && peak_private "$pid" "$work/peak") &
+  peak_private "$work/peak" &
   local sampler=$!
   walk_to_start_menu 'C:\bench\Setup.exe' 3600000 || exit 1
   touch "$work/peak.stop"
@@ -165,7 +159,7 @@ echo
 printf 'game files: sample %.1f MiB (%d files), at scale %.1f MiB (%d files); medians of %d rounds\n' \
   "$mib_sample" "$sample_files" "$mib_big" "$big_files" "$rounds"
 printf '%-28s %9s %9s %10s %10s %7s  %s\n' measure "sample" "at scale" "ms/MiB" "ms/MiB" ratio goal
-row "packing (ms)" "$(median "${pack_sample[@]}")" "$(median "${pack_big[@]}")"
+[ -n "$reuse" ] || row "packing (ms)" "$(median "${pack_sample[@]}")" "$(median "${pack_big[@]}")"
 row "copy phase (ms)" "$(median "${copy_sample[@]}")" "$(median "${copy_big[@]}")"
 row "uninstallation (ms)" "$(median "${un_sample[@]}")" "$(median "${un_big[@]}")"
 printf '%-28s %9s %9s %10s %10s %7.2f  %s\n' "Setup.exe peak private KiB" "$(median "${mem_sample[@]}")" \

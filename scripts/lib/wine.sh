@@ -70,10 +70,11 @@ wine_make_pristine() {
 
 wine_copy_prefix() {
   local src=$1 dst=$2
-  WINEPREFIX=$src wineserver -k > /dev/null 2>&1
-  WINEPREFIX=$src wineserver -w > /dev/null 2>&1
+  # (no server running is fine: -k then fails, which must not end a script that stops on errors)
+  WINEPREFIX=$src wineserver -k > /dev/null 2>&1 || true
+  WINEPREFIX=$src wineserver -w > /dev/null 2>&1 || true
   if [ -n "$(ls -A "$dst" 2> /dev/null)" ]; then
-    WINEPREFIX=$dst wineserver -k > /dev/null 2>&1
+    WINEPREFIX=$dst wineserver -k > /dev/null 2>&1 || true
     rm -rf "$dst"
   fi
   mkdir -p "$(dirname "$dst")"
