@@ -55,20 +55,6 @@ bool WriteBlocks(FileHandle file, unsigned char* output) {
   }
   return true;
 }
-// Holds the folder an entry went into (its first folderLength characters of path, the final backslash
-// included), found free of links below the destination, for the entries after it; without the hold
-// they are checked in full.
-void HoldEntryFolder(const char* path, size_t folderLength, size_t trusted) {
-  CloseFile(gPackage.heldFolder);
-  gPackage.madeFolder[0] = 0;
-  char folder[kPathSize];
-  memcpy(folder, path, folderLength - 1);
-  folder[folderLength - 1] = 0;
-  gPackage.heldFolder = HoldFolder(folder, trusted);
-  if (!gPackage.heldFolder) return;
-  memcpy(gPackage.madeFolder, path, folderLength);
-  gPackage.madeFolder[folderLength] = 0;
-}
 }  // namespace
 
 bool ExtractEntry(const char* name, const char* destination, const char* const* skipList, int skipCount) {
@@ -94,20 +80,21 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     ShowMessage(kNameTooLongText);
     return false;
   }
-  // A link anywhere below the destination would carry the write, or the folders made for it, outside.
-  // Entries come folder by folder: in the folder the last entry went into, which was found free of links
-  // then and has been held since, only the file itself is left to check.
-  size_t folderLength = TextLength(path);
-  while (folderLength && path[folderLength - 1] != '\\') --folderLength;
-  const bool knownFolder = gPackage.heldFolder && TextLength(gPackage.madeFolder) == folderLength &&
-                           memcmp(path, gPackage.madeFolder, folderLength) == 0;
-  if (!PathAvoidsLinks(path, knownFolder ? folderLength : TextLength(destination))) {
+  // A link anywhere below the destination would carry the write, or the folders made for it, outside;
+  // every entry is checked from the destination (a folder checked for an earlier entry could have been
+  // replaced since).
+  if (!PathAvoidsLinks(path, TextLength(destination))) {
     ShowNamedMessage(kCreateFailedText, path);
     return false;
   }
   if (!gPackage.block) gPackage.block = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
   if (!gPackage.block) return false;
 
+  // Entries come folder by folder: the folder the last entry went into needs no making.
+  size_t folderLength = TextLength(path);
+  while (folderLength && path[folderLength - 1] != '\\') --folderLength;
+  const bool knownFolder =
+      TextLength(gPackage.madeFolder) == folderLength && memcmp(path, gPackage.madeFolder, folderLength) == 0;
   bool extracted = false;
   if (!knownFolder) CreateFolderPath(path, FolderMode::File);
   // The name is matched first: only a file in a protected folder costs a look at the disk.
@@ -117,7 +104,8 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   if (isProtected) {
     extracted = true;
   } else if (FileHandle file = CreateNewFile(path)) {
-    if (!knownFolder) HoldEntryFolder(path, folderLength, TextLength(destination));
+    memcpy(gPackage.madeFolder, path, folderLength);  // the folder is there: the file is in it
+    gPackage.madeFolder[folderLength] = 0;
     extracted = WriteBlocks(file, gPackage.block);
     SetFileStamp(file, RecordTime(record));
     CloseFile(file);

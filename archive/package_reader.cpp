@@ -23,7 +23,6 @@ bool FailOpen() {
 void ForgetExtraction() {
   gPackage.block = static_cast<unsigned char*>(FreeBlock(gPackage.block));
   gPackage.madeFolder[0] = 0;
-  CloseFile(gPackage.heldFolder);
 }
 }  // namespace
 

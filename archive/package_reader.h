@@ -17,10 +17,9 @@ struct PackageReader {
   uint32_t cursor;             // records handed out since the last rewind
   uint32_t size;               // bytes of the archive
   // What the extraction keeps while the package is open: its block buffer (made on first use) and the
-  // folder the last entry went into, found free of links and held open so that it stays so.
+  // folder the last entry went into, already made.
   unsigned char* block;
-  char madeFolder[kPathSize];  // with its final backslash; empty when none is held
-  FileHandle heldFolder;
+  char madeFolder[kPathSize];
 };
 extern PackageReader gPackage;
 

@@ -38,10 +38,6 @@ bool DeleteOneFile(const char* path);
 // True when nothing between the folder named by path's first `trusted` characters and path (or its
 // deepest part that exists) is a link: a write there stays inside that folder.
 bool PathAvoidsLinks(const char* path, size_t trusted);
-// Holds the folder at path (no final backslash), reached from its first `trusted` characters without a
-// link, so that it stays itself while files are written into it: until CloseFile no one can rename,
-// delete or replace it. Null (quietly) when it is not reached directly.
-FileHandle HoldFolder(const char* path, size_t trusted);
 // Shows text with the name of the file it concerns, in the shared message buffer.
 void ShowNamedMessage(const char* text, const char* name);
 

@@ -37,6 +37,3 @@ bool SystemDeleteFile(const char* path);
 // True when the deepest existing part of path is reached from its first `trusted` characters (a folder)
 // without passing through a link of any kind.
 bool SystemAvoidsLinks(const char* path, size_t trusted);
-// The folder at path (no final backslash), reached so from its first `trusted` characters, opened so that
-// it cannot be renamed, deleted or replaced while the handle is open; null otherwise (quietly).
-FileHandle SystemHoldFolder(const char* path, size_t trusted);

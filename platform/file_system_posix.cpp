@@ -13,7 +13,6 @@
 
 #include "platform/file_system.h"
 #include "platform/host_record.h"
-#include "platform/text.h"
 
 HostRecord& Host() {
   static HostRecord record;
@@ -187,14 +186,6 @@ bool SystemDeleteFile(const char* path) { return unlink(ToPosix(path).c_str()) =
 bool SystemCreateFolder(const char* path) {
   std::string p = ToPosix(path);
   return !p.empty() && mkdir(p.c_str(), 0755) == 0;
-}
-
-FileHandle SystemHoldFolder(const char* path, size_t trusted) {
-  // The host has no delete sharing: the folder is held open, checked part by part and not followed.
-  const size_t length = TextLength(path);
-  if (!SystemAvoidsLinks(path, trusted < length ? trusted : length)) return nullptr;
-  int fd = open(ToPosix(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  return fd < 0 ? nullptr : ToHandle(fd);
 }
 
 bool SystemAvoidsLinks(const char* path, size_t trusted) {

@@ -116,8 +116,3 @@ bool SystemAvoidsLinks(const char* path, size_t trusted) {
   wchar_t wide[kWidePathSize];
   return WidenPath(path, wide) && IsReachedDirectly(wide, WideLength(path, trusted));
 }
-
-FileHandle SystemHoldFolder(const char* path, size_t trusted) {
-  wchar_t wide[kWidePathSize];
-  return WidenPath(path, wide) ? HoldReachedFolder(wide, WideLength(path, trusted)) : nullptr;
-}

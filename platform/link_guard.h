@@ -16,9 +16,6 @@ bool IsReachedDirectly(const wchar_t* path, size_t trusted);
 // where the system opens links as themselves (Windows); where it would reach the link's target (Wine),
 // the link is left in place. False when nothing was deleted.
 bool DeleteReachedItem(const wchar_t* path, size_t trusted);
-// Opens the folder at path (no final backslash) when it is reached directly, without delete sharing: while
-// the handle is open the folder cannot be renamed, deleted or replaced by a link. Null otherwise.
-HANDLE HoldReachedFolder(const wchar_t* path, size_t trusted);
 // The ANSI path as a wide path; false when it does not fit.
 bool WidenPath(const char* path, wchar_t* wide);
 // How many wide characters the first count bytes of an ANSI path become.

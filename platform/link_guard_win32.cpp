@@ -164,23 +164,6 @@ bool DeleteReachedItem(const wchar_t* path, size_t trusted) {
   return Calls().setInformation(item.Get(), kFileDispositionInfo, &dispose, sizeof dispose) != FALSE;
 }
 
-HANDLE HoldReachedFolder(const wchar_t* path, size_t trusted) {
-  const size_t length = wcslen(path);
-  if (length >= kWidePathSize) return nullptr;
-  if (trusted > length) trusted = length;
-  if (!Calls().finalPath && !HasNoReparsePart(path, trusted)) return nullptr;
-  // Listing access, not only attributes: an open for attributes alone takes no part in sharing.
-  OwnedHandle folder(CreateFileW(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | kOpenReparsePoint, nullptr));
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!folder || !GetFileInformationByHandle(folder.Get(), &information) ||
-      !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return nullptr;
-  if (Calls().finalPath && !IsNamedAsWritten(folder.Get(), path, trusted, length)) return nullptr;
-  return folder.Release();
-}
-
 bool WidenPath(const char* path, wchar_t* wide) {
   int n = MultiByteToWideChar(CP_ACP, 0, path, -1, wide, int(kWidePathSize));
   if (n <= 0) wide[0] = 0;

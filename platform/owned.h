@@ -31,12 +31,6 @@ class Owned {
     if (Traits::Holds(value_)) Traits::Close(value_);
     value_ = value;
   }
-  // Hands what is held over to another owner.
-  Type Release() {
-    Type value = value_;
-    value_ = Type();
-    return value;
-  }
 
  private:
   Type value_ = Type();

@@ -77,37 +77,3 @@ TEST(ExtractOnWindows, ALockedTargetStopsWithTheCreateMessage) {
                                                          dir.folder() + "Zarlo.exe"});
   EXPECT_EQ(ReadBytes(dir / "Zarlo.exe"), "running");
 }
-
-// The folder that entries are being written into is held while the package is open, without delete
-// sharing, so that on Windows nothing can move it away (and put a link in its place) between one entry's
-// check and the next entry's write. Wine 8 does not enforce sharing on folders (tried: an open for
-// deleting succeeds), so the hold itself is what is checked here: which folder, and that it is the
-// folder's own handle.
-TEST(ExtractOnWindows, TheFolderBeingFilledIsHeld) {
-  TakeMessageBoxes();
-  WinTempFolder dir;
-  std::vector<FixtureEntry> entries = {
-      MakeEntry("data root\\audio\\one.wav", TextBytes("one"), kMethodZlib, kStamp),
-      MakeEntry("data root\\audio\\two.wav", TextBytes("two"), kMethodZlib, kStamp),
-      MakeEntry("Zarlo.exe", TextBytes("game"), kMethodZlib, kStamp),
-  };
-  std::vector<uint8_t> archive = BuildArchive(entries);
-  auto held = [] {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!gPackage.heldFolder || !GetFileInformationByHandle(gPackage.heldFolder, &information)) return std::string("none");
-    const bool folder = information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    return std::string(folder ? "folder " : "file ") + gPackage.madeFolder;
-  };
-  ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
-  RewindDirectory();
-  EXPECT_EQ(held(), "none");
-  for (const char* expected : {"data root\\audio\\", "data root\\audio\\", ""}) {
-    ASSERT_TRUE(NextRecord());
-    EXPECT_TRUE(ExtractEntry(nullptr, dir.folder().c_str(), kProtectedFolders, 3));
-    EXPECT_EQ(held(), "folder " + dir.folder() + expected);
-  }
-  ClosePackage();
-  EXPECT_EQ(held(), "none");
-  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{});
-  EXPECT_EQ(ReadBytes(dir / "data root\\audio\\two.wav"), "two");
-}

@@ -65,10 +65,6 @@ TEST_F(LinkGuard, TellsPlainPathsFromPathsThroughLinks) {
   for (const Case& c : cases) {
     std::wstring path = base + Wide(c.below);
     EXPECT_EQ(IsReachedDirectly(path.c_str(), base.size()), c.direct) << c.below;
-    // Only a folder reached directly is held for the extraction.
-    HANDLE held = HoldReachedFolder(path.c_str(), base.size());
-    EXPECT_EQ(held != nullptr, c.direct && c.below == "plain folder") << c.below;
-    if (held) CloseHandle(held);
   }
   // The trusted folder itself may be a link: what lies below it counts from where it leads.
   std::wstring throughRoot = Wide(inst + "\\folder link\\");
