@@ -60,11 +60,13 @@ pack() {
   echo $(($(now_ms) - t0))
 }
 pack_sample=() pack_big=()
-for _ in $(seq "$([ -n "$reuse" ] && echo 0 || echo "$rounds")"); do
-  pack_sample+=("$(pack "$root/build/game" "$work/sample")")
-  pack_big+=("$(pack "$work/big" "$work/big")")
-done
-[ -n "$reuse" ] || echo "packing (ms): sample ${pack_sample[*]}, at scale ${pack_big[*]}"
+if [ -z "$reuse" ]; then
+  for _ in $(seq "$rounds"); do
+    pack_sample+=("$(pack "$root/build/game" "$work/sample")")
+    pack_big+=("$(pack "$work/big" "$work/big")")
+  done
+  echo "packing (ms): sample ${pack_sample[*]}, at scale ${pack_big[*]}"
+fi
 
 if [ -z "$reuse" ]; then
   echo "== Setup.exe with the package at scale"

@@ -8,6 +8,5 @@ bool CreateShortcut(const char* target, const char* linkName, const char* descri
 // The five shortcuts of the game, in table order, for the current group folder and desktop icons flag.
 void CreateAllShortcuts();
 void DeleteAllShortcuts();
-void DeleteShortcut(const char* linkName, bool desktop);
 // Removes base\sub and then each empty parent folder; never attempts a drive root.
 void RemoveFolderChain(const char* base, const char* sub);

@@ -168,8 +168,6 @@ void CreateAllShortcuts() {
   }
 }
 
-void DeleteShortcut(const char* linkName, bool desktop) { DeleteShortcutIn(LookUpShellFolders(), linkName, desktop); }
-
 void DeleteAllShortcuts() {
   const ShellFolders folders = LookUpShellFolders();
   for (const Shortcut& s : kShortcuts) DeleteShortcutIn(folders, s.linkName, s.desktop);

@@ -45,8 +45,10 @@ for program in Setup.exe AddOnSetup.exe; do
   [ "$alignment" = 00001000 ] || fail "$program: file alignment $alignment, not a page"
 done
 
-# The build refuses a package a setup program cannot carry (1.5 GiB and more); sparse files stand in.
-limit=1610612736
+# The build refuses a package a setup program cannot carry (the limit in archive/format.h, 1.5 GiB);
+# sparse files stand in.
+limit=$(sed -n 's/.*kPackageSizeLimit = \([0-9]*\)u << \([0-9]*\);.*/\1 << \2/p' archive/format.h)
+limit=$((limit))
 probe=$(mktemp -d)
 truncate -s $((limit - 1)) "$probe/fits.bin"
 truncate -s "$limit" "$probe/too-large.bin"
