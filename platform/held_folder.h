@@ -1,0 +1,108 @@
+// Held folders: a game folder (the installation folder, the application-data folder, a Start-menu group)
+// is opened once as a handle, and every create, open, write, time stamp, listing and delete below it goes
+// one part at a time, relative to a held handle of its parent folder, never through a link. No name below
+// a held folder is resolved from a path again, so nothing can be swapped between a check and a use, and
+// no part is ever reached through a link (on Windows a reparse point of any kind; on POSIX a symbolic
+// link). The manner of Go's os.Root and of Rust's recursive removal.
+//
+// The back ends (held_folder_win32.cpp: NtCreateFile relative to the parent's handle, opening every part
+// as itself; held_folder_posix.cpp: openat, O_NOFOLLOW, unlinkat) provide the single-part operations;
+// held_folder.cpp walks paths and trees with them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/file_access.h"
+#include "platform/text.h"
+
+using FolderHandle = void*;  // an open folder; null means none
+
+// One part of a name as the system spells it: UTF-16 units on Windows, one unit per byte on POSIX.
+constexpr size_t kPartUnits = 256;
+struct PartName {
+  uint16_t units[kPartUnits];
+  uint32_t length;
+};
+
+// What a part is, seen as itself. Link: any link or reparse point, and on a system that would follow a
+// link even when asked for the link itself (Wine), whatever the system reaches somewhere else than its
+// name says. Other: there, but not to be opened (no access, a device, a dangling link).
+enum class PartKind : uint8_t { Missing, File, Folder, Link, Other };
+
+// What a delete met.
+enum class DeleteResult : uint8_t { Deleted, Missing, NotEmpty, Refused, Failed };
+
+// ---- the back ends
+
+// The folder at path, an absolute path in the program's code page. Links on the way to it are followed:
+// the path is the one the record or the system names. Null when it is not a folder that opens.
+FolderHandle HoldFolder(const char* path);
+// The current user's application-data folder, as the shell names it; null when it cannot be named.
+FolderHandle HoldApplicationDataFolder();
+void ReleaseFolder(FolderHandle folder);
+// The part name of folder, held as a folder of its own. With create, a missing part is made first. Null
+// when it is not a folder reached as itself; *found then tells what is there.
+FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, PartKind* found);
+// A new file called name in folder, opened for reading and writing without sharing. Null when anything
+// of that name is there already (*found then tells what), or when it cannot be made (*found is Missing
+// and *error the system's error code, as the file access layer's opens give it).
+FileHandle CreatePartFile(FolderHandle folder, const PartName& name, PartKind* found, uint32_t* error);
+PartKind ProbePart(FolderHandle folder, const PartName& name);
+// Deletes the part called name in folder: a file, an empty folder, or a link as the link itself where
+// the system deletes links as themselves (Windows, POSIX). A link that the system would follow to what it
+// points at (Wine) is Refused and stays.
+DeleteResult DeletePart(FolderHandle folder, const PartName& name);
+// Calls onPart for every part of folder but "." and "..", with its kind as the listing shows it.
+using PartHandler = void (*)(const PartName& name, PartKind kind, void* context);
+bool ListFolder(FolderHandle folder, PartHandler onPart, void* context);
+// The part name for text in the program's code page (length bytes); false when it cannot be one.
+bool MakePartName(const char* text, size_t length, PartName* name);
+// The part name in the program's code page, for messages ('?' for what the code page cannot spell).
+void PartNameText(const PartName& name, char* text, size_t capacity);
+// True for a folder that never holds a game and is never removed: a drive or share root, the Windows
+// folder, a Program Files folder, a user profile and the known folders in it, their public counterparts,
+// ProgramData, and any folder that holds one of these.
+bool IsReservedFolder(FolderHandle folder);
+
+// ---- walking (held_folder.cpp)
+
+// The folders held on the way from a game folder to the folder of the last name walked: folders[0] is
+// the game folder, folders[i] the part of the path that ends at ends[i]. Walking to the next name keeps
+// the parts the two share, so entries that come folder by folder open each folder once.
+constexpr int kMaxHeldDepth = 130;  // a 260-character path has at most this many parts
+struct HeldPath {
+  char root[kPathSize];  // the game folder as it was named
+  char path[kPathSize];  // the relative folder path of folders[depth] (backslashes, no final one)
+  FolderHandle folders[kMaxHeldDepth];
+  size_t ends[kMaxHeldDepth];
+  int depth;  // -1: nothing held
+};
+void ResetHeldPath(HeldPath& held);  // releases everything held
+// Holds root and then each folder of the relative name's folder part (name up to its last backslash),
+// making missing folders with create. True when folders[depth] is that folder; otherwise *met is what
+// the walk met where it stopped (a link, a file, a missing folder) and nothing is held below it.
+bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool create, PartKind* met);
+// The held folder that walking a name ended in.
+inline FolderHandle HeldFolderOf(const HeldPath& held) { return held.depth >= 0 ? held.folders[held.depth] : nullptr; }
+
+// Creates the file name in folder new for writing. A file already there is deleted first, through a
+// handle of its own, so a hard link is broken and never written into; a link, a folder, or a file that
+// cannot be deleted (in use, read-only) fails. Failures show kCreateFailedText naming displayName.
+FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName);
+
+// What a removal could not remove: how many parts, and the first few by name (relative to the folder
+// the removal started from).
+constexpr int kReportedNames = 3;
+struct RemovalReport {
+  uint32_t left;
+  char names[kReportedNames][kPathSize];
+};
+void NoteLeftOver(RemovalReport* report, const char* name);
+// Removes everything below folder, then nothing else: files, links (as links, or left where the system
+// would follow them) and folders, depth first; folders whose names begin with a dot stay, with what they
+// hold, and so does whatever is deeper than a path can name. What could not go is noted in report
+// (which may be null) under prefix + its relative name. True when folder is empty afterwards, but for
+// the dot folders.
+bool RemoveBelow(FolderHandle folder, RemovalReport* report, const char* prefix);
+// True when the folder at path (links on the way followed) is a reserved folder (see IsReservedFolder).
+bool IsReservedFolderPath(const char* path);
