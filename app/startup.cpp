@@ -10,7 +10,7 @@
 #include "engine/registry_records.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
-#include "platform/link_guard.h"
+#include "platform/wide_path.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
 #include "sysinfo/directx.h"

@@ -75,44 +75,46 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   }
   if (!SeekFile(gPackage.archive, offset)) return false;
 
-  char path[kPathSize];
+  char path[kPathSize];  // the whole name, for the messages and the protected folders
   if (!CopyText(path, sizeof path, destination) || !AppendText(path, sizeof path, record.name)) {
     ShowMessage(kNameTooLongText);
-    return false;
-  }
-  // A link anywhere below the destination would carry the write, or the folders made for it, outside;
-  // every entry is checked from the destination (a folder checked for an earlier entry could have been
-  // replaced since).
-  if (!PathAvoidsLinks(path, TextLength(destination))) {
-    ShowNamedMessage(kCreateFailedText, path);
     return false;
   }
   if (!gPackage.block) gPackage.block = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
   if (!gPackage.block) return false;
 
-  // Entries come folder by folder: the folder the last entry went into needs no making.
-  size_t folderLength = TextLength(path);
-  while (folderLength && path[folderLength - 1] != '\\') --folderLength;
-  const bool knownFolder =
-      TextLength(gPackage.madeFolder) == folderLength && memcmp(path, gPackage.madeFolder, folderLength) == 0;
-  bool extracted = false;
-  if (!knownFolder) CreateFolderPath(path, FolderMode::File);
+  // Every folder on the way is held as itself from the destination on, made where it is missing: a link
+  // anywhere below the destination ends the entry, and nothing met on the way can be swapped for one
+  // before the file is made. A destination that is not there yet is made first, like the folders below.
+  PartKind met = PartKind::Other;
+  bool walked = WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
+  if (!walked && !gPackage.held.root[0]) {
+    char folder[kPathSize];
+    CopyText(folder, sizeof folder, destination);
+    DropFinalBackslash(folder);
+    walked = CreateFolderPath(folder, FolderMode::Folder) &&
+             WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
+  }
+  const char* leafText = record.name + TextLength(record.name);
+  while (leafText > record.name && !IsPathSeparator(leafText[-1])) --leafText;
+  PartName leaf;
+  if (!walked || !MakePartName(leafText, TextLength(leafText), &leaf)) {
+    ShowNamedMessage(kCreateFailedText, path);
+    return false;
+  }
+  FolderHandle folder = HeldFolderOf(gPackage.held);
   // The name is matched first: only a file in a protected folder costs a look at the disk.
   bool isProtected = false;
   for (int i = 0; i < skipCount && !isProtected; ++i) isProtected = ContainsNoCase(path, skipList[i]);
-  isProtected = isProtected && FileExists(path);
-  if (isProtected) {
-    extracted = true;
-  } else if (FileHandle file = CreateNewFile(path)) {
-    memcpy(gPackage.madeFolder, path, folderLength);  // the folder is there: the file is in it
-    gPackage.madeFolder[folderLength] = 0;
-    extracted = WriteBlocks(file, gPackage.block);
-    SetFileStamp(file, RecordTime(record));
-    CloseFile(file);
-    // A file cut short is removed: left in place (with the entry's time stamp) it would look installed,
-    // and a repair would keep it for good if it lies in a protected folder.
-    if (!extracted) DeleteOneFile(path);
-  }
+  if (isProtected && ProbePart(folder, leaf) == PartKind::File) return true;
+  FileHandle file = CreateFileIn(folder, leaf, path);
+  if (!file) return false;
+  const bool extracted = WriteBlocks(file, gPackage.block);
+  SetFileStamp(file, RecordTime(record));
+  CloseFile(file);
+  // A file cut short is removed: left in place (with the entry's time stamp) it would look installed,
+  // and a repair would keep it for good if it lies in a protected folder.
+  if (!extracted) DeletePart(folder, leaf);
   return extracted;
 }
 

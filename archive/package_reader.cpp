@@ -22,7 +22,7 @@ bool FailOpen() {
 
 void ForgetExtraction() {
   gPackage.block = static_cast<unsigned char*>(FreeBlock(gPackage.block));
-  gPackage.madeFolder[0] = 0;
+  ResetHeldPath(gPackage.held);
 }
 }  // namespace
 

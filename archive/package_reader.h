@@ -6,6 +6,7 @@
 
 #include "archive/format.h"
 #include "platform/file_access.h"
+#include "platform/held_folder.h"
 #include "platform/text.h"
 
 // Process-wide state of the reader.
@@ -17,9 +18,9 @@ struct PackageReader {
   uint32_t cursor;             // records handed out since the last rewind
   uint32_t size;               // bytes of the archive
   // What the extraction keeps while the package is open: its block buffer (made on first use) and the
-  // folder the last entry went into, already made.
+  // folders held on the way to the folder the last entry went into.
   unsigned char* block;
-  char madeFolder[kPathSize];
+  HeldPath held;
 };
 extern PackageReader gPackage;
 

@@ -53,4 +53,7 @@ const char* const kUiText[UiTextCount] = {
     /* HelpShortcut */ "Zarlo Help & Support",
     /* UninstallShortcut */ "Uninstall Zarlo",
     /* CancelLabel */ "Cancel",
+    /* FilesLeft */ "Zarlo could not be removed completely. These files are still there:",
+    /* FilesLeftMore */ "\nand %u more",
+    /* FilesLeftAdvice */ "Close Zarlo and any program that may be using these files, then run the un-install procedure again.",
 };

@@ -56,6 +56,9 @@ enum UiText {
   HelpShortcut,
   UninstallShortcut,
   CancelLabel,
+  FilesLeft,
+  FilesLeftMore,
+  FilesLeftAdvice,
   UiTextCount,
 };
 

@@ -1,5 +1,4 @@
-// The game's shell links in the Start menu and on the desktop, and the removal of a folder together
-// with the parent folders it leaves empty.
+// The game's shell links in the Start menu and on the desktop.
 #pragma once
 
 // True when the last link it attempted was saved.
@@ -7,6 +6,6 @@ bool CreateShortcut(const char* target, const char* linkName, const char* descri
                     bool currentUser);
 // The five shortcuts of the game, in table order, for the current group folder and desktop icons flag.
 void CreateAllShortcuts();
+// Deletes the links from every place an earlier installation may have used, and the group folders they
+// leave empty.
 void DeleteAllShortcuts();
-// Removes base\sub and then each empty parent folder; never attempts a drive root.
-void RemoveFolderChain(const char* base, const char* sub);

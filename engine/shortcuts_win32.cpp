@@ -6,12 +6,11 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "archive/extract.h"
 #include "base/ui_text.h"
 #include "engine/install_state.h"
 #include "engine/uninstall_run.h"
 #include "platform/file_access.h"
-#include "platform/link_guard.h"
+#include "platform/held_folder.h"
 #include "platform/owned.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
@@ -21,7 +20,7 @@ namespace {
 // its table of every id it knows (some 40 KB).
 constexpr CLSID kShellLinkClass = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 constexpr IID kShellLinkInterface = {0x000214EE, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-constexpr IID kPersistFileInterface = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr IID kPersistStreamInterface = {0x00000109, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 const char kProductGroupFolder[] = "Zarlo";  // the text after the first backslash of the maker group
 
@@ -67,14 +66,20 @@ bool JoinPath(char* path, const char* folder, const char* name) {
   return CopyText(path, kPathSize, folder) && AppendText(path, kPathSize, "\\") && AppendText(path, kPathSize, name);
 }
 
-void DeleteJoined(const char* folder, const char* name) {
-  char path[kPathSize];
-  if (JoinPath(path, folder, name)) DeleteFileA(path);
+// The group's folder below a programs folder, held as itself (made where missing when create is set);
+// false when a part of it is a link or cannot be had.
+bool HoldGroup(HeldPath& held, const char* programs, const char* group, bool create) {
+  char name[kPathSize];
+  PartKind met = PartKind::Other;
+  return CopyText(name, sizeof name, group) && AppendText(name, sizeof name, "\\") &&
+         WalkToFolderOf(held, programs, name, create, &met);
 }
 
-// Writes one link into folder; true when it was saved.
-bool SaveLink(const char* folder, const char* target, const char* linkName, const char* description,
-              bool* lastCallWorked) {
+// Writes one link as linkName into folder (held); true when it was saved. The link object writes itself
+// into memory, and its bytes go into a file made new through the held folder, so that no name above it
+// is looked up again between the folder's check and the write.
+bool SaveLink(FolderHandle folder, const char* folderPath, const char* target, const char* linkName,
+              const char* description, bool* lastCallWorked) {
   OwnedCom<IShellLinkA> link;
   HRESULT result = CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkInterface,
                                     reinterpret_cast<void**>(link.Put()));
@@ -92,59 +97,63 @@ bool SaveLink(const char* folder, const char* target, const char* linkName, cons
   }
   link->SetWorkingDirectory(directory);
   link->SetDescription(description);
-  OwnedCom<IPersistFile> file;
-  result = link->QueryInterface(kPersistFileInterface, reinterpret_cast<void**>(file.Put()));
-  *lastCallWorked = SUCCEEDED(result);
-  if (SUCCEEDED(result)) {
-    char path[kPathSize];
-    WCHAR widePath[kPathSize];
-    if (JoinPath(path, folder, linkName) &&
-        MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, int(kPathSize)) > 0) {
-      *lastCallWorked = SUCCEEDED(file->Save(widePath, TRUE));
-    } else {
-      *lastCallWorked = false;  // a link whose path does not fit is not written
-    }
+  OwnedCom<IPersistStream> persist;
+  OwnedCom<IStream> stream;
+  result = link->QueryInterface(kPersistStreamInterface, reinterpret_cast<void**>(persist.Put()));
+  if (SUCCEEDED(result)) result = CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+  if (SUCCEEDED(result)) result = persist->Save(stream.Get(), TRUE);
+  HGLOBAL memory = nullptr;
+  if (SUCCEEDED(result)) result = GetHGlobalFromStream(stream.Get(), &memory);
+  ULARGE_INTEGER size = {};
+  const LARGE_INTEGER here = {};
+  if (SUCCEEDED(result)) result = stream->Seek(here, STREAM_SEEK_CUR, &size);
+  *lastCallWorked = false;
+  char path[kPathSize];
+  PartName name;
+  if (FAILED(result) || size.HighPart || !JoinPath(path, folderPath, linkName) ||
+      !MakePartName(linkName, TextLength(linkName), &name))
+    return false;
+  FileHandle file = CreateFileIn(folder, name, nullptr);  // a link that cannot be made is simply missing
+  if (!file) return false;
+  const void* bytes = GlobalLock(memory);
+  *lastCallWorked = bytes && WriteToFile(file, bytes, size.LowPart);
+  if (bytes) GlobalUnlock(memory);
+  CloseFile(file);
+  if (!*lastCallWorked) {
+    DeletePart(folder, name);
+    return false;
   }
-  return *lastCallWorked;
-}
-
-// Removes one empty folder of a chain; a folder that is a link stays (removing it under Wine would
-// remove the folder it points to).
-void RemoveOneFolder(const char* folder, void*) {
-  wchar_t path[kWidePathSize];
-  if (!WidenPath(folder, path)) return;
-  size_t parent = wcslen(path);
-  while (parent && path[parent - 1] != L'\\') --parent;
-  if (parent) DeleteReachedItem(path, parent);
+  // What saving to a file name does besides: the shell is told, so the Start menu shows the link at once.
+  SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, path, nullptr);
+  return true;
 }
 
 bool CreateShortcutIn(const ShellFolders& folders, const char* target, const char* linkName, const char* description,
                       bool desktop, bool currentUser) {
   const int scope = !currentUser && folders.programs[1][0] ? 1 : 0;
-  char folder[kPathSize];
-  if (!CopyText(folder, sizeof folder, folders.programs[scope]) || !folder[0]) return false;
-  if (!AppendText(folder, sizeof folder, "\\") || !AppendText(folder, sizeof folder, gGroupFolder)) return false;
-  if (!FolderExists(folder)) CreateFolderPath(folder, FolderMode::Folder);
-
+  if (!folders.programs[scope][0]) return false;
   bool lastCallWorked = false;
-  SaveLink(folder, target, linkName, description, &lastCallWorked);
+  HeldPath group = {};
+  char groupPath[kPathSize];
+  if (HoldGroup(group, folders.programs[scope], gGroupFolder, true) &&
+      JoinPath(groupPath, folders.programs[scope], gGroupFolder))
+    SaveLink(HeldFolderOf(group), groupPath, target, linkName, description, &lastCallWorked);
+  ResetHeldPath(group);
   // The desktop of the same scope, which is never created.
-  if (desktop && folders.desktop[scope][0])
-    SaveLink(folders.desktop[scope], target, linkName, description, &lastCallWorked);
+  if (desktop && folders.desktop[scope][0]) {
+    if (FolderHandle folder = HoldFolder(folders.desktop[scope])) {
+      SaveLink(folder, folders.desktop[scope], target, linkName, description, &lastCallWorked);
+      ReleaseFolder(folder);
+    } else {
+      lastCallWorked = false;
+    }
+  }
   return lastCallWorked;
 }
 
-void DeleteShortcutIn(const ShellFolders& folders, const char* linkName, bool desktop) {
-  for (int scope = 0; scope < 2; ++scope) {
-    if (folders.programs[scope][0]) {
-      const char* const groups[] = {kMakerGroupFolder, kProductGroupFolder};
-      for (const char* group : groups) {
-        char groupFolder[kPathSize];
-        if (JoinPath(groupFolder, folders.programs[scope], group)) DeleteJoined(groupFolder, linkName);
-      }
-    }
-    if (desktop && folders.desktop[scope][0]) DeleteJoined(folders.desktop[scope], linkName);
-  }
+void DeleteLink(FolderHandle folder, const char* linkName) {
+  PartName name;
+  if (folder && MakePartName(linkName, TextLength(linkName), &name)) DeletePart(folder, name);
 }
 }  // namespace
 
@@ -170,12 +179,26 @@ void CreateAllShortcuts() {
 
 void DeleteAllShortcuts() {
   const ShellFolders folders = LookUpShellFolders();
-  for (const Shortcut& s : kShortcuts) DeleteShortcutIn(folders, s.linkName, s.desktop);
+  const char* const groups[] = {kMakerGroupFolder, kProductGroupFolder};
+  for (int scope = 0; scope < 2; ++scope) {
+    // Both groups are looked in whatever the user chose; a group that is (or lies behind) a link is left.
+    if (folders.programs[scope][0]) {
+      for (const char* group : groups) {
+        HeldPath held = {};
+        if (HoldGroup(held, folders.programs[scope], group, false))
+          for (const Shortcut& s : kShortcuts) DeleteLink(HeldFolderOf(held), s.linkName);
+        ResetHeldPath(held);
+      }
+    }
+    if (folders.desktop[scope][0]) {
+      FolderHandle desktop = HoldFolder(folders.desktop[scope]);
+      for (const Shortcut& s : kShortcuts)
+        if (s.desktop) DeleteLink(desktop, s.linkName);
+      ReleaseFolder(desktop);
+    }
+  }
   for (const char* programs : folders.programs) {
     if (!programs[0]) continue;
-    RemoveFolderChain(programs, kMakerGroupFolder);
-    RemoveFolderChain(programs, kProductGroupFolder);
+    for (const char* group : groups) RemoveFolderChain(programs, group);
   }
 }
-
-void RemoveFolderChain(const char* base, const char* sub) { WalkFolderChain(base, sub, RemoveOneFolder, nullptr); }

@@ -1,7 +1,15 @@
-// The portable parts of the uninstall run: the install manifest walk and the folder chain.
+// The uninstall run: every file of the install manifest goes, then the folders it leaves empty, then (on
+// request) what the user added, then the game's per-user application data. Every removal goes one part
+// at a time through held folders, so nothing outside the game's folders is reached.
 #include "engine/uninstall_run.h"
 
 #include "archive/entry_name.h"
+#include "base/ui_text.h"
+#include "engine/install_state.h"
+#include "platform/file_access.h"
+#include "platform/held_folder.h"
+#include "platform/memory_blocks.h"
+#include "platform/process_state.h"
 #include "platform/text.h"
 
 void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* context) {
@@ -32,6 +40,144 @@ bool IsDriveOrEmpty(const char* path) {
   if (path[0] == '\\' && !path[1]) return true;
   return path[1] == ':' && !path[2];
 }
+
+const char* LastPart(const char* name) {
+  const char* part = name + TextLength(name);
+  while (part > name && !IsPathSeparator(part[-1])) --part;
+  return part;
+}
+
+// Holds the folder that contains path (an absolute path without a final backslash) and names path's
+// last part; null when the path has no folder above it.
+FolderHandle HoldContainingFolder(const char* path, PartName* last) {
+  const char* part = LastPart(path);
+  if (part == path || !MakePartName(part, TextLength(part), last)) return nullptr;
+  char parent[kPathSize];
+  CopyText(parent, sizeof parent, path);
+  parent[part - path] = 0;  // keeps the backslash, so "D:\" stays the drive's root
+  return HoldFolder(parent);
+}
+
+// Removes the folder at path when it is a folder reached as itself from its parent, empty, and not
+// reserved; true when it went.
+bool RemoveEmptyFolder(const char* path) {
+  PartName name;
+  FolderHandle parent = HoldContainingFolder(path, &name);
+  if (!parent) return false;
+  bool removed = false;
+  PartKind found = PartKind::Other;
+  if (FolderHandle self = HoldPart(parent, name, false, &found)) {
+    removed = !IsReservedFolder(self) && DeletePart(parent, name) == DeleteResult::Deleted;
+    ReleaseFolder(self);
+  }
+  ReleaseFolder(parent);
+  return removed;
+}
+
+void RemoveChainFolder(const char* folder, void* context) {
+  bool& stopped = *static_cast<bool*>(context);
+  if (!stopped) stopped = !RemoveEmptyFolder(folder);
+}
+
+// The manifest's removal: the folders held on the way to the last name, and what stayed.
+struct ManifestRemoval {
+  HeldPath held;
+  RemovalReport* report;
+};
+
+// Deletes one installed file, then each folder above it inside the installation folder that it leaves
+// empty, deepest first, so a folder goes as soon as its last file is gone.
+void RemoveInstalledFile(const char* name, void* context) {
+  ManifestRemoval& removal = *static_cast<ManifestRemoval*>(context);
+  // A folder that is missing, or a link, on the way holds nothing of the game.
+  PartKind met = PartKind::Other;
+  if (!WalkToFolderOf(removal.held, gInstallFolder, name, false, &met)) return;
+  PartName leaf;
+  const char* leafText = LastPart(name);
+  if (!MakePartName(leafText, TextLength(leafText), &leaf)) return;
+  const DeleteResult deleted = DeletePart(HeldFolderOf(removal.held), leaf);
+  if (deleted != DeleteResult::Deleted && deleted != DeleteResult::Missing) {
+    char path[kPathSize];
+    CopyText(path, sizeof path, gInstallFolder);
+    AppendText(path, sizeof path, name);
+    NoteLeftOver(removal.report, path);
+  }
+  DeleteEmptiedFolders(removal.held);
+}
+
+// The manifest read into a memory block of its own, through the held installation folder; false (with
+// the file layer's message) when it cannot be read or is empty.
+char* ReadManifest(uint32_t* size) {
+  char shown[kPathSize];  // the name the messages give
+  if (!CopyText(shown, sizeof shown, gInstallFolder) || !AppendText(shown, sizeof shown, kManifestName)) return nullptr;
+  const char* relative = kManifestName + 1;
+  HeldPath held = {};
+  PartKind met = PartKind::Other;
+  PartName leaf;
+  const char* leafText = LastPart(relative);
+  FileHandle file = nullptr;
+  if (WalkToFolderOf(held, gInstallFolder, relative, false, &met) && MakePartName(leafText, TextLength(leafText), &leaf))
+    file = OpenFileIn(HeldFolderOf(held), leaf, shown);
+  else
+    ShowNamedMessage(kOpenFailedText, shown);
+  ResetHeldPath(held);
+  if (!file) return nullptr;
+  *size = GetFileLength(file);
+  char* data = nullptr;
+  if (*size == 0) ShowNamedMessage(kOpenFailedText, shown);  // an empty manifest names nothing to remove
+  else data = static_cast<char*>(AllocateBlock(int32_t(*size), false));
+  // A short read has shown its message; the block is zero-filled, so the walk sees line ends after it.
+  if (data) ReadFromFile(file, data, *size);
+  CloseFile(file);
+  return data;
+}
+
+bool RemoveManifestFiles(RemovalReport* report) {
+  uint32_t size = 0;
+  char* data = ReadManifest(&size);
+  if (!data) return false;
+  ManifestRemoval removal = {};
+  removal.report = report;
+  WalkManifest(data, size, RemoveInstalledFile, &removal);
+  ResetHeldPath(removal.held);
+  FreeBlock(data);
+  return true;
+}
+
+void RemoveApplicationData() {
+  // Without the shell's folder the bare "\Vantrel\Zarlo" would name a folder at the drive's root.
+  FolderHandle appData = HoldApplicationDataFolder();
+  if (!appData) return;
+  PartName maker, game;
+  MakePartName("Vantrel", 7, &maker);
+  MakePartName("Zarlo", 5, &game);
+  // Neither the maker's folder nor the game's is removed when it is a link: other programs may reach
+  // their own data through it.
+  PartKind found = PartKind::Other;
+  if (FolderHandle makerFolder = HoldPart(appData, maker, false, &found)) {
+    if (FolderHandle gameFolder = HoldPart(makerFolder, game, false, &found)) {
+      RemoveBelow(gameFolder, nullptr, "");
+      ReleaseFolder(gameFolder);
+      DeletePart(makerFolder, game);
+    }
+    ReleaseFolder(makerFolder);
+    DeletePart(appData, maker);  // only when it is empty
+  }
+  ReleaseFolder(appData);
+}
+
+void ShowFilesLeft(const RemovalReport& report) {
+  char names[kMessageSize / 2] = "";
+  for (uint32_t i = 0; i < report.left && i < kReportedNames; ++i) {
+    if (i) AppendText(names, sizeof names, "\n");
+    AppendText(names, sizeof names, report.names[i]);
+  }
+  char more[64] = "";
+  if (report.left > kReportedNames) FormatText(more, sizeof more, Text(FilesLeftMore), report.left - kReportedNames);
+  FormatText(gMessageBuffer, sizeof gMessageBuffer, "%s\n\n%s%s\n\n%s", Text(FilesLeft), names, more,
+             Text(FilesLeftAdvice));
+  ShowMessage(gMessageBuffer);
+}
 }  // namespace
 
 bool WalkFolderChain(const char* base, const char* sub, FolderHandler onFolder, void* context) {
@@ -52,4 +198,77 @@ bool WalkFolderChain(const char* base, const char* sub, FolderHandler onFolder, 
     if (!driveRoot && !IsDriveOrEmpty(path)) onFolder(path, context);
   }
   return true;
+}
+
+void RemoveFolderChain(const char* base, const char* sub) {
+  if (!sub[0]) {
+    // Climbing from base: each folder is asked for through the one above it, by name, since folders
+    // above a game folder may lawfully be links; the first that stays ends the climb.
+    bool stopped = false;
+    WalkFolderChain(base, "", RemoveChainFolder, &stopped);
+    return;
+  }
+  // Below base: the sub's folders are held as themselves from base, and removed from the deepest up.
+  char name[kPathSize];
+  if (!CopyText(name, sizeof name, sub)) return;
+  DropFinalBackslash(name);
+  if (!AppendText(name, sizeof name, "\\")) return;
+  HeldPath held = {};
+  PartKind met = PartKind::Other;
+  WalkToFolderOf(held, base, name, false, &met);
+  DeleteEmptiedFolders(held);
+  ResetHeldPath(held);
+}
+
+void RemoveFolderTree(const char* path, RemovalReport* report) {
+  char folder[kPathSize];
+  if (!CopyText(folder, sizeof folder, path)) return;
+  const size_t length = DropFinalBackslash(folder);
+  // Never a whole drive ("D:", or "" and "\" for the current one), never a relative name.
+  if (length == 0 || (length == 2 && folder[1] == ':')) return;
+  PartName name;
+  FolderHandle parent = HoldContainingFolder(folder, &name);
+  if (!parent) return;
+  PartKind found = PartKind::Other;
+  FolderHandle self = HoldPart(parent, name, false, &found);
+  if (!self) {
+    // Nothing there, or a file, is nothing to remove; a link or a folder that does not open is refused.
+    if (found == PartKind::Link || found == PartKind::Other) NoteLeftOver(report, folder);
+  } else if (IsReservedFolder(self)) {
+    NoteLeftOver(report, folder);
+  } else {
+    // A folder that is not empty afterwards keeps its dot folders on purpose or what was noted below.
+    RemoveBelow(self, report, folder);
+    const DeleteResult deleted = DeletePart(parent, name);
+    if (deleted == DeleteResult::Failed || deleted == DeleteResult::Refused) NoteLeftOver(report, folder);
+  }
+  if (self) ReleaseFolder(self);
+  ReleaseFolder(parent);
+}
+
+bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles) {
+  // An installation folder that is empty or relative would make every name of the manifest relative to
+  // the current folder or the current drive: there is nothing of the game to remove then.
+  if (!IsUsableInstallFolder(gInstallFolder, TextLength(kManifestName + 1))) return false;
+  RemovalReport report = {};
+  const bool processed = RemoveManifestFiles(&report);
+  // Only the game's own records show the folder is the game's: without a manifest nothing in or above
+  // it is touched, and no forced removal is offered.
+  if (processed) {
+    RemoveFolderChain(gInstallFolder, "");
+    char folder[kPathSize];
+    CopyText(folder, sizeof folder, gInstallFolder);
+    DropFinalBackslash(folder);
+    if (offerOrphanedFiles && FolderExists(folder) && offerOrphanedFiles()) {
+      // The forced removal tries everything there again, the manifest's leftovers included.
+      report = RemovalReport{};
+      RemoveFolderTree(gInstallFolder, &report);
+      RemoveFolderChain(gInstallFolder, "");
+    }
+  }
+  RemoveApplicationData();
+  if (!processed) return false;
+  if (report.left == 0) return true;
+  ShowFilesLeft(report);
+  return false;
 }

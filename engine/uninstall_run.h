@@ -1,17 +1,30 @@
 // The uninstall run: removes every file of the install manifest, the folders they leave empty, what
-// the user added (on request) and the game's application-data folder.
+// the user added (on request) and the game's application-data folder. Every removal goes through held
+// folders (platform/held_folder.h): nothing is deleted through a link, and nothing outside the game's
+// folders is touched.
 #pragma once
 #include <cstdint>
 
-// The orphaned-files offer comes from the wizard: it runs when the manifest was processed and the
-// installation folder is still there (null offers nothing).
-using OrphanedFilesOffer = void (*)();
+// The orphaned-files question comes from the wizard: it is asked when the manifest was processed and the
+// installation folder is still there, and answers true when the user chose to remove what is left.
+using OrphanedFilesOffer = bool (*)();
+// True when the manifest was read and every file it names, and everything the user chose to remove, is
+// gone. False when the manifest could not be read, or files stayed (a message names the first few): the
+// caller then keeps the records and shortcuts, so that the uninstaller can be run again.
 bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles = nullptr);
 // The install manifest below the installation folder (whose backslash this doubles, as the file system
 // allows); letter case does not matter on the file system.
 constexpr char kManifestName[] = "\\uninstall\\manifest.txt";
-// Deletes a folder with all its files and subfolders; folders whose names begin with a dot stay.
-void RemoveFolderTree(const char* path);
+
+struct RemovalReport;
+// Deletes a folder with all its files and subfolders; folders whose names begin with a dot stay. Never
+// a link, a drive, or a reserved folder (platform/held_folder.h). What stays is noted in report.
+void RemoveFolderTree(const char* path, RemovalReport* report = nullptr);
+// With a sub, removes base\sub and then each parent it leaves empty, never base itself or anything above
+// it. With an empty sub, removes base and then each parent it leaves empty, up to (not including) the
+// drive's or share's root. Either way the chain stops at the first folder that is not empty, is a link,
+// or is reserved, so a folder that other programs reach through a link is never removed.
+void RemoveFolderChain(const char* base, const char* sub);
 
 // The manifest walk, portable: calls onName for every name that a line end follows, with names that
 // the entry-name rules refuse (archive/entry_name.h) or that do not fit a path already skipped. The
@@ -19,8 +32,8 @@ void RemoveFolderTree(const char* path);
 using ManifestNameHandler = void (*)(const char* name, void* context);
 void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* context);
 
-// The folder chain, portable: names base + sub (without a final backslash), then each folder above it,
-// deepest first; never an empty path or a drive (such as "D:" or "\"). False, with nothing named, when
-// base is empty or the path does not fit a path buffer. RemoveFolderChain removes what this names.
+// The folder chain's names: base + sub (without a final backslash), then each folder above it, deepest
+// first; never an empty path or a drive (such as "D:" or "\"). False, with nothing named, when base is
+// empty or the path does not fit a path buffer.
 using FolderHandler = void (*)(const char* folder, void* context);
 bool WalkFolderChain(const char* base, const char* sub, FolderHandler onFolder, void* context);

@@ -172,5 +172,3 @@ bool SetFileStamp(FileHandle handle, uint64_t filetime) {
 }
 
 bool CreateOneFolder(const char* path) { return SystemCreateFolder(path); }
-bool DeleteOneFile(const char* path) { return SystemDeleteFile(path); }
-bool PathAvoidsLinks(const char* path, size_t trusted) { return SystemAvoidsLinks(path, trusted); }

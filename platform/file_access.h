@@ -33,11 +33,6 @@ void ShowMessage(const char* text);
 bool SetFileStamp(FileHandle handle, uint64_t filetime);
 // Creates one folder (its parent must exist); true when it was created.
 bool CreateOneFolder(const char* path);
-// Deletes one file; failures are quiet (clean-up never reports).
-bool DeleteOneFile(const char* path);
-// True when nothing between the folder named by path's first `trusted` characters and path (or its
-// deepest part that exists) is a link: a write there stays inside that folder.
-bool PathAvoidsLinks(const char* path, size_t trusted);
 // Shows text with the name of the file it concerns, in the shared message buffer.
 void ShowNamedMessage(const char* text, const char* name);
 

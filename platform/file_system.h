@@ -33,7 +33,3 @@ void SystemSleep(uint32_t milliseconds);
 void SystemShowMessage(const char* text);
 bool SystemSetFileStamp(FileHandle handle, uint64_t filetime);
 bool SystemCreateFolder(const char* path);
-bool SystemDeleteFile(const char* path);
-// True when the deepest existing part of path is reached from its first `trusted` characters (a folder)
-// without passing through a link of any kind.
-bool SystemAvoidsLinks(const char* path, size_t trusted);

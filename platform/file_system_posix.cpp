@@ -1,5 +1,6 @@
 // The POSIX back end of the file access layer, for the host build of the portable core. Paths use
-// backslashes as on Windows; they are turned into slashes here. A drive prefix ("C:") is refused.
+// backslashes as on Windows; they are turned into slashes here. A drive prefix ("C:") names the folder a
+// test declared as drive C:, and is refused without one.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,13 +26,18 @@ void ResetHostRecord() {
   Host().echoMessages = echo;
 }
 
-namespace {
-std::string ToPosix(const char* name) {
+std::string HostPath(const char* name) {
   std::string path(name);
   for (char& c : path)
     if (c == '\\') c = '/';
+  if (path.size() >= 2 && path[1] == ':') {
+    if ((path[0] != 'C' && path[0] != 'c') || Host().driveC.empty()) return std::string();
+    path = Host().driveC + path.substr(2);
+  }
   return path;
 }
+
+namespace {
 
 int ToDescriptor(FileHandle handle) { return int(reinterpret_cast<intptr_t>(handle)) - 1; }
 FileHandle ToHandle(int fd) { return reinterpret_cast<FileHandle>(static_cast<intptr_t>(fd + 1)); }
@@ -66,7 +72,7 @@ FileHandle SystemOpen(const char* name, OpenMode mode, uint32_t* error) {
     case OpenMode::UpdateOrCreate: flags = O_RDWR | O_CREAT; break;
     case OpenMode::Create: flags = O_RDWR | O_CREAT | O_TRUNC; break;
   }
-  std::string path = ToPosix(name);
+  std::string path = HostPath(name);
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     *error = 5;  // a folder cannot be opened as a file
@@ -137,7 +143,7 @@ uint32_t SystemSeek(FileHandle handle, uint32_t offset, bool fromEnd) {
 }
 
 FoundKind SystemFindFirst(const char* pattern) {
-  std::string path = ToPosix(pattern);
+  std::string path = HostPath(pattern);
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -181,23 +187,7 @@ bool SystemSetFileStamp(FileHandle handle, uint64_t filetime) {
   return futimens(ToDescriptor(handle), times) == 0;
 }
 
-bool SystemDeleteFile(const char* path) { return unlink(ToPosix(path).c_str()) == 0; }
-
 bool SystemCreateFolder(const char* path) {
-  std::string p = ToPosix(path);
+  std::string p = HostPath(path);
   return !p.empty() && mkdir(p.c_str(), 0755) == 0;
-}
-
-bool SystemAvoidsLinks(const char* path, size_t trusted) {
-  std::string p = ToPosix(path);
-  if (trusted > p.size()) return false;
-  // Every part below the trusted folder that exists must be itself, not a symbolic link.
-  for (size_t i = trusted; i <= p.size(); ++i) {
-    if (i < p.size() && p[i] != '/') continue;
-    if (i == trusted || p[i - 1] == '/') continue;
-    struct stat st;
-    if (lstat(p.substr(0, i).c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-    if (S_ISLNK(st.st_mode)) return false;
-  }
-  return true;
 }

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include "platform/file_system.h"
-#include "platform/link_guard.h"
 #include "platform/owned.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
@@ -110,9 +109,3 @@ bool SystemSetFileStamp(FileHandle handle, uint64_t filetime) {
 }
 
 bool SystemCreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
-bool SystemDeleteFile(const char* path) { return DeleteFileA(path) != FALSE; }
-
-bool SystemAvoidsLinks(const char* path, size_t trusted) {
-  wchar_t wide[kWidePathSize];
-  return WidenPath(path, wide) && IsReachedDirectly(wide, WideLength(path, trusted));
-}

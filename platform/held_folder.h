@@ -47,6 +47,9 @@ FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, Pa
 // of that name is there already (*found then tells what), or when it cannot be made (*found is Missing
 // and *error the system's error code, as the file access layer's opens give it).
 FileHandle CreatePartFile(FolderHandle folder, const PartName& name, PartKind* found, uint32_t* error);
+// The file called name in folder, opened as itself for reading (shared for reading). Null when it is not
+// a file reached as itself (*found then tells what is there; Missing with *error for a failed open).
+FileHandle OpenPartFile(FolderHandle folder, const PartName& name, PartKind* found, uint32_t* error);
 PartKind ProbePart(FolderHandle folder, const PartName& name);
 // Deletes the part called name in folder: a file, an empty folder, or a link as the link itself where
 // the system deletes links as themselves (Windows, POSIX). A link that the system would follow to what it
@@ -68,27 +71,35 @@ bool IsReservedFolder(FolderHandle folder);
 
 // The folders held on the way from a game folder to the folder of the last name walked: folders[0] is
 // the game folder, folders[i] the part of the path that ends at ends[i]. Walking to the next name keeps
-// the parts the two share, so entries that come folder by folder open each folder once.
+// the parts the two share, so entries that come folder by folder open each folder once. Nothing is held
+// while root is empty (a zero-filled HeldPath holds nothing).
 constexpr int kMaxHeldDepth = 130;  // a 260-character path has at most this many parts
 struct HeldPath {
   char root[kPathSize];  // the game folder as it was named
   char path[kPathSize];  // the relative folder path of folders[depth] (backslashes, no final one)
   FolderHandle folders[kMaxHeldDepth];
   size_t ends[kMaxHeldDepth];
-  int depth;  // -1: nothing held
+  int depth;
 };
 void ResetHeldPath(HeldPath& held);  // releases everything held
-// Holds root and then each folder of the relative name's folder part (name up to its last backslash),
+// Holds root and then each folder of the relative name's folder part (name up to its last separator),
 // making missing folders with create. True when folders[depth] is that folder; otherwise *met is what
 // the walk met where it stopped (a link, a file, a missing folder) and nothing is held below it.
 bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool create, PartKind* met);
+// Deletes the held folders from the deepest up while each is empty, never the game folder itself; each
+// goes through its parent while still held, and the first that stays ends it (its parents are not empty).
+void DeleteEmptiedFolders(HeldPath& held);
 // The held folder that walking a name ended in.
-inline FolderHandle HeldFolderOf(const HeldPath& held) { return held.depth >= 0 ? held.folders[held.depth] : nullptr; }
+inline FolderHandle HeldFolderOf(const HeldPath& held) { return held.root[0] ? held.folders[held.depth] : nullptr; }
 
 // Creates the file name in folder new for writing. A file already there is deleted first, through a
 // handle of its own, so a hard link is broken and never written into; a link, a folder, or a file that
-// cannot be deleted (in use, read-only) fails. Failures show kCreateFailedText naming displayName.
+// cannot be deleted (in use, read-only) fails. Failures show kCreateFailedText naming displayName (none
+// when it is null).
 FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName);
+
+// Opens the file name in folder for reading, as itself. Failures show kOpenFailedText naming displayName.
+FileHandle OpenFileIn(FolderHandle folder, const PartName& name, const char* displayName);
 
 // What a removal could not remove: how many parts, and the first few by name (relative to the folder
 // the removal started from).
@@ -98,11 +109,11 @@ struct RemovalReport {
   char names[kReportedNames][kPathSize];
 };
 void NoteLeftOver(RemovalReport* report, const char* name);
-// Removes everything below folder, then nothing else: files, links (as links, or left where the system
-// would follow them) and folders, depth first; folders whose names begin with a dot stay, with what they
-// hold, and so does whatever is deeper than a path can name. What could not go is noted in report
-// (which may be null) under prefix + its relative name. True when folder is empty afterwards, but for
-// the dot folders.
+// Removes everything below folder (not folder itself): files, links (as links, or left where the system
+// would follow them) and folders, depth first. Folders whose names begin with a dot stay on purpose, with
+// what they hold; so does a folder nested more than 64 levels deep, which is reported. Whatever else
+// stays is noted in report (which may be null) under prefix and its relative name. True when nothing
+// but the dot folders stays.
 bool RemoveBelow(FolderHandle folder, RemovalReport* report, const char* prefix);
 // True when the folder at path (links on the way followed) is a reserved folder (see IsReservedFolder).
 bool IsReservedFolderPath(const char* path);

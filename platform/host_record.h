@@ -11,8 +11,18 @@ struct HostRecord {
   std::vector<uint32_t> openErrors;    // errors the next opens report before the real call runs
   int failAllocationsAfter = -1;       // -1: never; n: the allocation after n more succeeds fails
   bool echoMessages = false;           // also print messages to standard error (the packer's tools)
+  // Held folders: the folders a test declares reserved, the application-data folder it lays out, links
+  // refused as a system that follows them would refuse them (Wine), and how many parts were opened.
+  std::vector<std::string> reservedFolders;
+  std::string applicationData;
+  // The host folder that stands for drive C:, so that tests can use the installer's own paths.
+  std::string driveC;
+  bool refuseLinkDeletion = false;
+  int partOpens = 0;
 };
 
 HostRecord& Host();
+// A path in the installer's form (backslashes, "C:\\..." when driveC is set) as a host path.
+std::string HostPath(const char* name);
 // Clears messages, sleeps and injected faults.
 void ResetHostRecord();

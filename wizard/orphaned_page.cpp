@@ -1,31 +1,29 @@
-// The orphaned-files page of the uninstaller: offers to remove what the user left in the installation
-// folder.
+// The orphaned-files page of the uninstaller: asks whether to remove what the user left in the
+// installation folder. The uninstall run removes it when the box was ticked.
 #include "base/ids.h"
-#include "engine/install_state.h"
-#include "engine/shortcuts.h"
-#include "engine/uninstall_run.h"
 #include "wizard/page_dialog.h"
 #include "wizard/pages.h"
 
 namespace {
+bool gRemoveOrphans;  // the box's state when the page ended with Next
+
 void OpenOrphaned(HWND page) { CheckDlgButton(page, IDC_REMOVE_FILES, BST_CHECKED); }
 
-int RemoveOrphans(HWND page, int id) {
-  if (id == IDC_NEXT && IsChecked(page, IDC_REMOVE_FILES)) {
-    RemoveFolderTree(gInstallFolder);
-    RemoveFolderChain(gInstallFolder, "");
-  }
+int NoteChoice(HWND page, int id) {
+  gRemoveOrphans = id == IDC_NEXT && IsChecked(page, IDC_REMOVE_FILES);
   return id;
 }
 }  // namespace
 
 int ShowOrphanedPage() {
-  static const PageBehaviour kOrphanedPage = {IDD_ORPHANED, OpenOrphaned, RemoveOrphans, nullptr};
+  static const PageBehaviour kOrphanedPage = {IDD_ORPHANED, OpenOrphaned, NoteChoice, nullptr};
+  gRemoveOrphans = false;
   return RunPage(kOrphanedPage);
 }
 
-void OfferOrphanedFiles() {
+bool OfferOrphanedFiles() {
   SetPageDescription(false, true, false, BackLabel, NextLabel, CancelLabel, OrphanedTitle, OrphanedBody, IDC_NEXT,
                      IDB_PAGE_PICTURE);
   ShowOrphanedPage();
+  return gRemoveOrphans;
 }

@@ -26,8 +26,9 @@ int ShowOrphanedPage();     // IDD_ORPHANED
 enum class StartMenuResult { Back, Done };
 // Deletes old shortcuts, shows the Start-menu page and, on Next, creates the five shortcuts.
 StartMenuResult RunStartMenuStep();
-// Shows the orphaned-files page (the uninstall run calls it when the installation folder is left).
-void OfferOrphanedFiles();
+// Shows the orphaned-files page (the uninstall run calls it when the installation folder is left); true
+// when the user chose to remove what is left.
+bool OfferOrphanedFiles();
 
 // Returns 1 when the drive of the folder has at least 30,720 KiB free, else 0 (with a message on lack
 // of space, owned by page).

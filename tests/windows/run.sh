@@ -53,13 +53,15 @@ for letter in r s t u v w x y; do
 done
 
 # Links for the link-guard tests, which Windows programs cannot make under Wine: in the scratch drive, a
-# folder of the user's (victim) and a game folder (inst) holding a folder link, a file link and a loop.
+# folder of the user's (victim) and a game folder (inst) holding a folder link, a file link and two loops
+# (one to inst itself, one to the folder that holds the victim).
 mkdir -p "$scratch/links/victim/sub" "$scratch/links/inst"
 printf 'the user'\''s' > "$scratch/links/victim/doc.txt"
 printf 'deeper' > "$scratch/links/victim/sub/deep.txt"
 ln -s ../victim "$scratch/links/inst/folder link"
 ln -s ../victim/doc.txt "$scratch/links/inst/file link.txt"
 ln -s . "$scratch/links/inst/loop"
+ln -s .. "$scratch/links/inst/up"
 
 # Without a window manager Wine waits two seconds for every closed top-level window to be withdrawn;
 # unmanaged windows are closed at once, so that each message box of the suite costs milliseconds.

@@ -103,9 +103,10 @@ TEST(RemoveFolderChain, RemovesTheFolderAndItsEmptiedParents) {
   WinTempFolder dir;
   WriteBytes(dir / "keep.txt", "keeps the test folder");
   MakeFolders(dir / "Programs\\Vantrel\\Zarlo");
+  // A group's chain never goes above the folder it starts from, empty or not.
   RemoveFolderChain((dir / "Programs").c_str(), "Vantrel\\Zarlo");
-  EXPECT_FALSE(PathExists(dir / "Programs"));
-  EXPECT_TRUE(IsFolder(dir.path()));
+  EXPECT_FALSE(PathExists(dir / "Programs\\Vantrel"));
+  EXPECT_TRUE(IsFolder(dir / "Programs"));
 
   // A parent with other content stops the chain there, and so does a folder that is not empty.
   MakeFolders(dir / "Programs\\Vantrel\\Zarlo");

@@ -23,6 +23,13 @@ const char* const kInstalled[] = {
     "UnInstall\\Uninstall.exe",
 };
 
+// The orphaned-files offer, counted; it declines.
+int gOffers;
+bool CountOffer() {
+  ++gOffers;
+  return false;
+}
+
 std::string AppData() {
   char path[MAX_PATH] = "";
   SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path);
@@ -33,6 +40,7 @@ class UninstallRun : public ::testing::Test {
  protected:
   void SetUp() override {
     TakeMessageBoxes();
+    gOffers = 0;
     WriteBytes(dir / "keep.txt", "keeps the test folder");
     game = dir / "Vantrel\\Zarlo";
     CopyText(gInstallFolder, kPathSize, (game + "\\").c_str());
@@ -73,7 +81,8 @@ TEST_F(UninstallRun, RemovesEveryFileAndTheEmptiedFolders) {
   WriteBytes(appGame + "\\saves\\slot1.sav", "s");
   WriteBytes(appGame + "\\options.cfg", "o");
 
-  EXPECT_TRUE(RunUninstall());
+  EXPECT_TRUE(RunUninstall(CountOffer));
+  EXPECT_EQ(gOffers, 0);                      // nothing left to offer
   EXPECT_FALSE(PathExists(dir / "Vantrel"));  // the game's folder and its emptied parent
   EXPECT_TRUE(PathExists(dir / "keep.txt"));
   EXPECT_FALSE(PathExists(appGame));
@@ -92,8 +101,8 @@ TEST_F(UninstallRun, FilesTheManifestDoesNotNameStay) {
   MakeFolders(appMaker + "\\Other Game");
   MakeFolders(appMaker + "\\Zarlo");
 
-  EXPECT_TRUE(RunUninstall());
-  // The test program has no page templates: the orphaned-files page cannot show, and nothing else may.
+  EXPECT_TRUE(RunUninstall(CountOffer));
+  EXPECT_EQ(gOffers, 1);  // the user's file is left: the offer is made, and declined
   EXPECT_EQ(TakeMessageBoxes().size(), 0u);
   EXPECT_EQ(ReadBytes(game + "\\data root\\gallery configurations\\mine.cfg"), "the user's");
   EXPECT_FALSE(PathExists(game + "\\data root\\audio"));
@@ -130,7 +139,9 @@ TEST_F(UninstallRun, WithoutAManifestOnlyTheApplicationDataGoes) {
       {"no manifest", false,
        {"Could not open/read from a file that was asked for.\n\nThe file is called " + game +
         "\\\\uninstall\\manifest.txt"}},
-      {"empty manifest", true, {}},
+      {"empty manifest", true,
+       {"Could not open/read from a file that was asked for.\n\nThe file is called " + game +
+        "\\\\uninstall\\manifest.txt"}},
   };
   for (const Case& c : cases) {
     MakeFolders(game + "\\empty folder");
@@ -140,7 +151,8 @@ TEST_F(UninstallRun, WithoutAManifestOnlyTheApplicationDataGoes) {
     MakeFolders(appGame);
     WriteBytes(appGame + "\\options.cfg", "o");
 
-    EXPECT_FALSE(RunUninstall()) << c.what;
+    EXPECT_FALSE(RunUninstall(CountOffer)) << c.what;
+    EXPECT_EQ(gOffers, 0) << c.what << ": the forced removal is never offered without the manifest";
     EXPECT_EQ(TakeMessageTexts(), c.messages) << c.what;
     EXPECT_EQ(ReadBytes(game + "\\mine.txt"), "the user's") << c.what;
     EXPECT_TRUE(IsFolder(game + "\\empty folder")) << c.what;
@@ -165,4 +177,29 @@ TEST_F(UninstallRun, WithoutAnInstallationFolderNothingIsTouched) {
   EXPECT_TRUE(PathExists(dir / "keep.txt"));
   EXPECT_TRUE(PathExists(dir / "uninstall\\manifest.txt"));
   EXPECT_EQ(TakeMessageBoxes().size(), 0u);
+}
+
+// A file the game holds open stays: the run names it and does not succeed, whether the forced removal
+// was declined or tried as well, so the caller keeps the records for a second uninstallation.
+TEST_F(UninstallRun, AFileThatStaysIsNamedAndTheRunDoesNotSucceed) {
+  const std::string held = game + "\\data root\\audio\\voice.wav";
+  const std::string message = "Zarlo could not be removed completely. These files are still there:\n\n" + held +
+                              "\n\nClose Zarlo and any program that may be using these files, then run the "
+                              "un-install procedure again.";
+  for (bool remove : {false, true}) {
+    Install(FullManifest());
+    HANDLE open = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    gOffers = 0;
+    EXPECT_FALSE(RunUninstall(remove ? [] { return ++gOffers > 0; } : CountOffer)) << remove;
+    CloseHandle(open);
+    EXPECT_EQ(gOffers, 1) << remove;
+    EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{message}) << remove;
+    EXPECT_EQ(ReadBytes(held), "data root\\audio\\voice.wav") << remove;
+    EXPECT_FALSE(PathExists(game + "\\Zarlo.exe")) << remove;
+    // Once it is let go, a second run removes the rest.
+    Install(FullManifest());
+    EXPECT_TRUE(RunUninstall(CountOffer)) << remove;
+    EXPECT_FALSE(PathExists(dir / "Vantrel")) << remove;
+  }
 }
