@@ -3,6 +3,8 @@
 // at a time through held folders, so nothing outside the game's folders is reached.
 #include "engine/uninstall_run.h"
 
+#include <cstring>
+
 #include "archive/entry_name.h"
 #include "base/ui_text.h"
 #include "engine/install_state.h"
@@ -59,19 +61,20 @@ FolderHandle HoldContainingFolder(const char* path, PartName* last) {
 }
 
 // Removes the folder at path when it is a folder reached as itself from its parent, empty, and not
-// reserved; true when it went.
+// reserved; true when it is gone (or was not there).
 bool RemoveEmptyFolder(const char* path) {
   PartName name;
   FolderHandle parent = HoldContainingFolder(path, &name);
   if (!parent) return false;
-  bool removed = false;
   PartKind found = PartKind::Other;
-  if (FolderHandle self = HoldPart(parent, name, false, &found)) {
-    removed = !IsReservedFolder(self) && DeletePart(parent, name) == DeleteResult::Deleted;
+  FolderHandle self = HoldPart(parent, name, false, &found);
+  bool gone = !self && found == PartKind::Missing;
+  if (self) {
+    gone = !IsReservedFolder(self) && DeletePart(parent, name) == DeleteResult::Deleted;
     ReleaseFolder(self);
   }
   ReleaseFolder(parent);
-  return removed;
+  return gone;
 }
 
 void RemoveChainFolder(const char* folder, void* context) {
@@ -105,8 +108,8 @@ void RemoveInstalledFile(const char* name, void* context) {
   DeleteEmptiedFolders(removal.held);
 }
 
-// The manifest read into a memory block of its own, through the held installation folder; false (with
-// the file layer's message) when it cannot be read or is empty.
+// The manifest read into the first half of a memory block twice its size, through the held installation
+// folder; null (with the file layer's message) when it cannot be read or is empty.
 char* ReadManifest(uint32_t* size) {
   char shown[kPathSize];  // the name the messages give
   if (!CopyText(shown, sizeof shown, gInstallFolder) || !AppendText(shown, sizeof shown, kManifestName)) return nullptr;
@@ -125,23 +128,57 @@ char* ReadManifest(uint32_t* size) {
   *size = GetFileLength(file);
   char* data = nullptr;
   if (*size == 0) ShowNamedMessage(kOpenFailedText, shown);  // an empty manifest names nothing to remove
-  else data = static_cast<char*>(AllocateBlock(int32_t(*size), false));
+  else if (*size <= 0x3FFFFFFFu) data = static_cast<char*>(AllocateBlock(int32_t(*size * 2), false));
   // A short read has shown its message; the block is zero-filled, so the walk sees line ends after it.
   if (data) ReadFromFile(file, data, *size);
   CloseFile(file);
   return data;
 }
 
-bool RemoveManifestFiles(RemovalReport* report) {
-  uint32_t size = 0;
-  char* data = ReadManifest(&size);
-  if (!data) return false;
+// Removes what the manifest names (the data is consumed: its line ends become NULs).
+void RemoveManifestFiles(char* data, uint32_t size, RemovalReport* report) {
   ManifestRemoval removal = {};
   removal.report = report;
   WalkManifest(data, size, RemoveInstalledFile, &removal);
   ResetHeldPath(removal.held);
-  FreeBlock(data);
-  return true;
+}
+
+// Writes count bytes from source into a new file name in folder; quiet, since it only repairs.
+bool PutFile(FolderHandle folder, const char* name, FileHandle source, const char* bytes, uint32_t count) {
+  PartName part;
+  if (!MakePartName(name, TextLength(name), &part) || ProbePart(folder, part) != PartKind::Missing) return false;
+  FileHandle file = CreateFileIn(folder, part, nullptr);
+  if (!file) return false;
+  bool written = true;
+  if (bytes) {
+    written = WriteToFile(file, bytes, count);
+  } else {
+    static char piece[65536];
+    for (uint32_t left = GetFileLength(source); written && left;) {
+      const uint32_t n = left < sizeof piece ? left : uint32_t(sizeof piece);
+      written = ReadFromFile(source, piece, n) && WriteToFile(file, piece, n);
+      left -= n;
+    }
+  }
+  CloseFile(file);
+  if (!written) DeletePart(folder, part);
+  return written;
+}
+
+// When files stay, the uninstaller must be there to be run again: its manifest and its program (this
+// running copy's file) go back where the records and the uninstall shortcut expect them.
+void RestoreUninstaller(const char* manifest, uint32_t size) {
+  // Both go back under the names the package gave them.
+  const char* const names[] = {"UnInstall\\Manifest.txt", "UnInstall\\Uninstall.exe"};
+  for (const char* name : names) {
+    HeldPath held = {};
+    PartKind met = PartKind::Other;
+    FileHandle program = name == names[0] ? nullptr : OpenProgramFile();
+    if (WalkToFolderOf(held, gInstallFolder, name, true, &met) && (name == names[0] || program))
+      PutFile(HeldFolderOf(held), LastPart(name), program, program ? nullptr : manifest, size);
+    if (program) CloseFile(program);
+    ResetHeldPath(held);
+  }
 }
 
 void RemoveApplicationData() {
@@ -250,11 +287,15 @@ bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles) {
   // An installation folder that is empty or relative would make every name of the manifest relative to
   // the current folder or the current drive: there is nothing of the game to remove then.
   if (!IsUsableInstallFolder(gInstallFolder, TextLength(kManifestName + 1))) return false;
+  uint32_t size = 0;
+  char* manifest = ReadManifest(&size);
   RemovalReport report = {};
-  const bool processed = RemoveManifestFiles(&report);
   // Only the game's own records show the folder is the game's: without a manifest nothing in or above
   // it is touched, and no forced removal is offered.
-  if (processed) {
+  if (manifest) {
+    // The walk consumes the manifest; the second half of the block keeps it whole in case it must go back.
+    memcpy(manifest + size, manifest, size);
+    RemoveManifestFiles(manifest, size, &report);
     RemoveFolderChain(gInstallFolder, "");
     char folder[kPathSize];
     CopyText(folder, sizeof folder, gInstallFolder);
@@ -267,8 +308,10 @@ bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles) {
     }
   }
   RemoveApplicationData();
-  if (!processed) return false;
-  if (report.left == 0) return true;
-  ShowFilesLeft(report);
-  return false;
+  if (manifest && report.left) {
+    RestoreUninstaller(manifest + size, size);
+    ShowFilesLeft(report);
+  }
+  FreeBlock(manifest);
+  return manifest && report.left == 0;
 }

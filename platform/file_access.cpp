@@ -67,6 +67,7 @@ FileHandle CreateNewFile(const char* name) {
 }
 
 FileHandle CreateTempFile() { return SystemCreateTemp(); }
+FileHandle OpenProgramFile() { return SystemOpenProgram(); }
 
 FileHandle OpenMemoryFile(const void* base, uint32_t size) {
   gMemory.base = static_cast<const unsigned char*>(base);

@@ -15,6 +15,8 @@ FileHandle OpenFileForRead(const char* name);
 FileHandle OpenFileForUpdate(const char* name, bool createIfMissing);
 FileHandle CreateNewFile(const char* name);
 FileHandle CreateTempFile();
+// The running program's own file, open for reading; null (quietly) when it cannot be opened.
+FileHandle OpenProgramFile();
 FileHandle OpenMemoryFile(const void* base, uint32_t size);
 void CloseFile(FileHandle& handle);
 bool ReadFromFile(FileHandle handle, void* dest, uint32_t count);

@@ -23,6 +23,8 @@ enum class FoundKind { Nothing, File, Folder };
 FileHandle SystemOpen(const char* name, OpenMode mode, uint32_t* error);
 // A read-write file that disappears when closed; null on failure (the back end has reported it).
 FileHandle SystemCreateTemp();
+// The running program's own file, open for reading; null when it cannot be opened.
+FileHandle SystemOpenProgram();
 void SystemClose(FileHandle handle);
 bool SystemRead(FileHandle handle, void* dest, uint32_t count, uint32_t* done);
 bool SystemWrite(FileHandle handle, const void* source, uint32_t count, uint32_t* done);

@@ -98,6 +98,11 @@ FileHandle SystemCreateTemp() {
   return ToHandle(fd);
 }
 
+FileHandle SystemOpenProgram() {
+  int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? nullptr : ToHandle(fd);
+}
+
 void SystemClose(FileHandle handle) { close(ToDescriptor(handle)); }
 
 bool SystemRead(FileHandle handle, void* dest, uint32_t count, uint32_t* done) {

@@ -52,6 +52,15 @@ FileHandle SystemCreateTemp() {
   return h;
 }
 
+FileHandle SystemOpenProgram() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
 void SystemClose(FileHandle handle) { CloseHandle(AsHandle(handle)); }
 
 bool SystemRead(FileHandle handle, void* dest, uint32_t count, uint32_t* done) {

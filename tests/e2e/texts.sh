@@ -64,3 +64,6 @@ UNINSTALL_SHORTCUT='Uninstall Zarlo'
 OPEN_FAILED='Could not open/read from a file that was asked for.'
 # What stands between such a message and the file's name.
 FILE_IS_CALLED='\n\nThe file is called '
+# The uninstaller's message when files stay (followed by their names, then the advice).
+FILES_LEFT='Zarlo could not be removed completely. These files are still there:'
+FILES_LEFT_ADVICE='Close Zarlo and any program that may be using these files, then run the un-install procedure again.'

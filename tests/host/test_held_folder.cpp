@@ -272,6 +272,9 @@ TEST_F(HeldFolders, WhatStaysIsSaidAndTheRunDoesNotSucceed) {
   EXPECT_TRUE(IsLink(game + "/readme.txt"));
   EXPECT_FALSE(PathExists(game + "/Zarlo.exe"));
   ExpectVictimWhole("a refused link");
+  // The uninstaller is back where the records expect it, with its manifest, to be run again.
+  EXPECT_EQ(ReadAll(game + "/UnInstall/Manifest.txt"), "Zarlo.exe\r\nreadme.txt\r\nuninstall\\manifest.txt\r\n");
+  EXPECT_EQ(ReadAll(game + "/UnInstall/Uninstall.exe"), ReadAll("/proc/self/exe"));
 }
 
 TEST_F(HeldFolders, AnEmptyManifestIsAReadFailure) {
@@ -406,6 +409,8 @@ TEST_F(HeldFolders, FolderChainsStopAtLinksAndReservedFolders) {
          f.Link(f.victim + "/empty", f.drive / "Programs/Vantrel/Zarlo");
        }, "C:\\Programs", "Vantrel\\Zarlo", {}, {"Programs/Vantrel/Zarlo"}},
       {"the game folder and its emptied parent", [](HeldFolders&) {}, "C:\\Games\\Zarlo\\", "", {"Games"}, {}},
+      {"a game folder already gone, and its emptied parent", [](HeldFolders& f) { rmdir(f.game.c_str()); },
+       "C:\\Games\\Zarlo\\", "", {"Games"}, {}},
       {"a parent that is a link stays; the game folder behind it goes", [](HeldFolders& f) {
          std::system(("rm -rf '" + f.drive / "Games" + "'").c_str());
          MakeFolders(f.victim + "/Games");

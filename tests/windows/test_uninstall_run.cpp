@@ -197,6 +197,11 @@ TEST_F(UninstallRun, AFileThatStaysIsNamedAndTheRunDoesNotSucceed) {
     EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{message}) << remove;
     EXPECT_EQ(ReadBytes(held), "data root\\audio\\voice.wav") << remove;
     EXPECT_FALSE(PathExists(game + "\\Zarlo.exe")) << remove;
+    // The uninstaller is back where the records point, with its manifest, so that it can run again.
+    EXPECT_EQ(ReadBytes(game + "\\UnInstall\\Manifest.txt"), FullManifest()) << remove;
+    char program[MAX_PATH];
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    EXPECT_EQ(ReadBytes(game + "\\UnInstall\\Uninstall.exe"), ReadBytes(program)) << remove;
     // Once it is let go, a second run removes the rest.
     Install(FullManifest());
     EXPECT_TRUE(RunUninstall(CountOffer)) << remove;

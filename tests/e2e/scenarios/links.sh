@@ -4,7 +4,7 @@
 # removing such a link under Wine would remove what it points to, so the programs leave it in place.
 # Sourced by run.sh.
 
-SCENARIOS+=(links_uninstall links_repair uninstall_foreign_location uninstall_manifest_missing
+SCENARIOS+=(links_uninstall links_repair repair_hard_links uninstall_foreign_location uninstall_manifest_missing
   location_unusable uninstall_temp_unusable uninstall_non_ansi_name package_shape)
 
 # plant_victim: C:\victim, a folder of the user's outside the game, with files, a subfolder and files
@@ -65,14 +65,16 @@ plant_link_loop() {
 }
 
 # Uninstall with links in the application-data and installation folders. Each row: the plant, the
-# orphaned-files answer ("" when the page must not come), then whether the plain files of the game's
-# application data must be gone. Every run must reach its finish page within a minute, leave C:\victim
-# as it was and leave the link in place.
+# orphaned-files answer ("" when the page must not come), and the link when it must be named as left.
+# Windows deletes a link as itself; Wine 8 would follow it, so the programs leave it, and a link that the
+# forced removal was asked to remove is then named in the message that files stay (the records stay, so
+# the uninstaller can be run again); links in the application data are left without a word. Every run
+# must end within a minute, leave C:\victim as it was and leave the link in place.
 scenario_links_uninstall() {
-  local COPY_TIMEOUT_MS=60000 row plant orphaned
-  for row in "appdata_link|" "install_link|remove" "install_link|keep" "manifest_folder_link|remove" \
-    "file_link|remove" "link_loop|"; do
-    IFS='|' read -r plant orphaned <<< "$row"
+  local COPY_TIMEOUT_MS=60000 row plant orphaned left
+  for row in "appdata_link||" "install_link|remove|data root\\my link" "install_link|keep|" \
+    "manifest_folder_link|remove|data root\\audio" "file_link|remove|readme link.txt" "link_loop||"; do
+    IFS='|' read -r plant orphaned left <<< "$row"
     wine_end_prefix "$WINEPREFIX"
     rm -rf "$INSTALL_DIR" "$USER_APPDATA/Vantrel"
     lay_out_installation || return 1
@@ -80,11 +82,16 @@ scenario_links_uninstall() {
     "plant_$plant"
     echo "== $plant ($orphaned)" >> "$LOG"
     start_uninstaller "$INSTALL_DIR/UnInstall/Uninstall.exe"
-    uninstall_walk "$orphaned" || { fail "$plant: the uninstallation did not reach its finish page"; return 1; }
+    uninstall_walk "$orphaned" "${left:+$INSTALL_DIR_WIN\\$left}" ||
+      { fail "$plant: the uninstallation did not end as it should"; return 1; }
     check_victim "$plant"
     check_link_kept "$plant" "$LINK"
     check_no_path "$plant: the game's own application data" "$(APPDATA_GAME)/slot1.sav"
     check_no_path "$plant: the game's files" "$INSTALL_DIR/Zarlo.exe"
+    if [ -n "$left" ]; then
+      check_eq "$plant: Location kept" "REG_SZ	$INSTALL_DIR_WIN" "$(reg_value "$REG_MAKER_LM" Location)"
+      check_file "$plant: the uninstaller, back to be run again" "$INSTALL_DIR/UnInstall/Uninstall.exe"
+    fi
   done
 }
 
@@ -108,6 +115,31 @@ scenario_links_repair() {
   expect_exit 0
   check_victim "repair through a link"
   check_link_kept "repair through a link" "$LINK"
+}
+
+# Game files that a mod manager replaced with hard links to the user's own files: a repair writes the
+# game's bytes into new files, breaking the links, and the user's files keep theirs.
+scenario_repair_hard_links() {
+  lay_out_installation || return 1
+  package_entries || return 1
+  plant_victim
+  local ordinary=() name i
+  for name in "${ENTRIES[@]}"; do is_protected "$name" || ordinary+=("$name"); done
+  for i in 1 $(( ${#ordinary[@]} / 2 )); do
+    name=${ordinary[$i]//\\//}
+    printf 'my mod %s' "$i" > "$VICTIM/mod$i.dat"
+    rm "$INSTALL_DIR/$name"
+    ln "$VICTIM/mod$i.dat" "$INSTALL_DIR/$name" || { fail "cannot make a hard link"; return 1; }
+  done
+  victim_state > "$SCEN_DIR/victim-before"
+  repair_default || return 1
+  check_installed_tree "$INSTALL_DIR"
+  check_victim "repair over hard links"
+  for i in 1 $(( ${#ordinary[@]} / 2 )); do
+    name=${ordinary[$i]//\\//}
+    check_eq "$name: links after the repair" 1 "$(stat -c %h "$INSTALL_DIR/$name")"
+    check_eq "the user's mod$i.dat" "my mod $i" "$(cat "$VICTIM/mod$i.dat")"
+  done
 }
 
 # "Location" names a folder of the user's that holds no installation: the manifest message, and nothing

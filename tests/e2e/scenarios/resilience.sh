@@ -253,25 +253,13 @@ scenario_registry_denied() {
   esac
 }
 
-# held_file_walk: the uninstall question, the orphaned-files page with the removal offered, the finish page.
-held_file_walk() {
-  page uninstall-question || return 1
-  check_eq "opening question" "$UNINSTALL_QUESTION" "$(ctl $ID_BODY text)" || return 1
-  press $ID_NEXT
-  page orphaned-files "$COPY_TIMEOUT_MS" || return 1
-  check_eq "orphaned files: title" "$ORPHANED_TITLE" "$(ctl $ID_TITLE text)"
-  check_eq "orphaned files: check box" "$REMOVE_ALL_FILES_LABEL" "$(ctl $ID_REMOVE_FILES text)"
-  check_eq "orphaned files: check box ticked" 1 "$(ctl $ID_REMOVE_FILES checked)"
-  press $ID_NEXT
-  page uninstall-finish "$COPY_TIMEOUT_MS" || return 1
-  check_eq "uninstall finish" "$UNINSTALL_DONE" "$(ctl $ID_BODY text)"
-  press $ID_NEXT
-}
-
 # A file held open by another program during the uninstallation (started from the registry's command):
 # it stays, and so do the folders above it; the orphaned-files page offers the removal with the box
-# ticked; everything else goes.
+# ticked; the message then names the file that stayed, the records and shortcuts stay and the uninstaller
+# is put back, so that once the file is let go a second uninstallation leaves the system as it was
+# before the installation.
 scenario_uninstall_held_file() {
+  system_state "$SCEN_DIR/before"
   install_default || return 1
   package_entries || return 1
   local held=${ENTRIES[$(( ${#ENTRIES[@]} / 2 ))]} holder
@@ -283,22 +271,22 @@ scenario_uninstall_held_file() {
   local exe
   exe=$(recorded_uninstaller) || { fail "no UninstallString"; kill "$holder"; return 1; }
   start_uninstaller "$exe"
-  held_file_walk
+  uninstall_walk remove "$INSTALL_DIR_WIN\\$held"
   local walked=$?
   kill "$holder" 2> /dev/null
   { wait "$holder"; } 2> /dev/null
   [ $walked -eq 0 ] || return 1
-  expect_gone
   local ref left
   ref=$(reference_tree)
   check_true "the held file changed: $held" cmp -s "$ref/${held//\\//}" "$INSTALL_DIR/${held//\\//}"
-  left=$(cd "$INSTALL_DIR" 2> /dev/null && find . -type f | sed 's|^\./||')
-  check_eq "files left in the installation folder" "${held//\\//}" "$left"
-  # Only the folders on the way to the held file are left.
-  local folders expected
-  folders=$(cd "$INSTALL_DIR" && find . -mindepth 1 -type d | sed 's|^\./||' | sort)
-  expected=$(printf '%s\n' "${held%\\*}" | awk -F'\\' '{ p = ""; for (i = 1; i <= NF; i++) { p = p (i > 1 ? "/" : "") $i; print p } }' | sort)
-  check_eq "folders left in the installation folder" "$expected" "$folders"
-  check_no_shortcuts "after the uninstallation"
-  check_no_records "after the uninstallation"
+  left=$(cd "$INSTALL_DIR" 2> /dev/null && find . -type f | sed 's|^\./||' | sort)
+  check_eq "files left in the installation folder" \
+    "$(printf '%s\n' UnInstall/Manifest.txt UnInstall/Uninstall.exe "${held//\\//}" | sort)" "$left"
+  check_true "the uninstaller put back differs from the package's" \
+    cmp -s "$ref/UnInstall/Uninstall.exe" "$INSTALL_DIR/UnInstall/Uninstall.exe"
+  check_true "the manifest put back differs from the package's" \
+    cmp -s "$ref/UnInstall/Manifest.txt" "$INSTALL_DIR/UnInstall/Manifest.txt"
+  check_install_records
+  check_shortcuts 'Vantrel/Zarlo' 1
+  uninstall_as_before "" "the second uninstallation, the file let go"
 }

@@ -36,10 +36,11 @@ check_relaunched() {
   esac
 }
 
-# uninstall_walk: the uninstall question answered Yes; then the orphaned-files page when ORPHANED is
-# "keep" or "remove"; then the finish page.
+# uninstall_walk ORPHANED [LEFT]: the uninstall question answered Yes; then the orphaned-files page when
+# ORPHANED is "keep" or "remove"; then the finish page, or, when LEFT names files (one per line, as
+# Windows names them), the message that they stay, and no finish page.
 uninstall_walk() {
-  local orphaned=$1
+  local orphaned=$1 left=${2:-}
   page uninstall-question || return 1
   check_page "uninstall question" "$PRODUCT" "$UNINSTALL_QUESTION" "$NO" 1 "$YES" 1 "$CANCEL" 1 $ID_NEXT
   check_relaunched
@@ -51,6 +52,15 @@ uninstall_walk() {
     check_eq "orphaned files: check box ticked" 1 "$(ctl $ID_REMOVE_FILES checked)"
     [ "$orphaned" = keep ] && { tick $ID_REMOVE_FILES || return 1; }
     press $ID_NEXT
+  fi
+  if [ -n "$left" ]; then
+    message files-left "$COPY_TIMEOUT_MS" || return 1
+    check_message "files left" "$FILES_LEFT\n\n${left//$'\n'/\\n}\n\n$FILES_LEFT_ADVICE" "$ID_OK" $ID_OK
+    answer ok
+    # Only the uninstaller's windows must go: the caller may still hold a file open in the prefix.
+    local report
+    report=$(drv wait-gone 30000) || fail "windows left: $(printf '%s' "$report" | tr '\n\t' '| ')"
+    return 0
   fi
   page uninstall-finish "$COPY_TIMEOUT_MS" || return 1
   check_page "uninstall finish" "$PRODUCT" "$UNINSTALL_DONE" "$BACK" 0 "$FINISH" 1 "$SKIP" 0 $ID_CANCEL
