@@ -75,8 +75,9 @@ run_pass() {  # run_pass NAME GTEST_FILTER [VAR=value...]: one run; prints failu
   env "$@" timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" wine "$exe" --gtest_color=no \
     --gtest_filter="$filter" "${gtest_args[@]}" > "$log" 2>&1
   local status=$?
+  # The program writes CRLF line ends (a Windows console), which the patterns below would not match;
   # Wine's and ALSA's own chatter is not the suite's.
-  grep -v -e '^ALSA lib' -e 'Read access denied for device' -e '^X connection to' "$log" > "$log.clean"
+  tr -d '\r' < "$log" | grep -v -e '^ALSA lib' -e 'Read access denied for device' -e '^X connection to' > "$log.clean"
   grep -E -B1 -A12 ': Failure$' "$log.clean" | head -300
   awk '/^\[==========\]/ { last = NR } { line[NR] = $0 } END { if (last) for (i = last; i <= NR; i++) print line[i] }' \
     "$log.clean"
