@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "app/private_folder.h"
 #include "base/ids.h"
 #include "base/setup_kind.h"
 #include "engine/install_state.h"
@@ -38,7 +39,8 @@ bool Append(wchar_t* path, const wchar_t* text) {
   return true;
 }
 
-// Creates a folder that did not exist before below the temporary folder; an existing one is never reused.
+// Creates a folder that did not exist before below the temporary folder, private to the user who runs the
+// program; an existing one is never reused.
 bool CreateFreshFolder(const wchar_t* temporary, wchar_t* folder) {
   DWORD number = GetCurrentProcessId();
   for (int attempt = 0; attempt < 1000; ++attempt, ++number) {
@@ -46,7 +48,7 @@ bool CreateFreshFolder(const wchar_t* temporary, wchar_t* folder) {
     wsprintfW(name, L"ZarloUninstall%u", unsigned(number));
     wcscpy(folder, temporary);
     if (!Append(folder, name)) return false;
-    if (CreateDirectoryW(folder, nullptr)) return true;
+    if (CreatePrivateFolder(folder)) return true;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
   }
   return false;
@@ -166,9 +168,23 @@ bool RelaunchFromTemporaryFolder(const char* commandLine) {
     ShowRelaunchFailure(folder);
     return true;
   }
-  if (!CopyFileW(program, copy, FALSE)) {
+  // Never over a file that someone else put there first.
+  if (!CopyFileW(program, copy, TRUE)) {
+    // A copy cut short (a full drive) is the uninstaller's own: Windows removes it itself, Wine leaves it.
+    // A file that was there first is not, and stays.
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) DeleteFileW(copy);
     RemoveDirectoryW(folder);
     ShowRelaunchFailure(copy);
+    return true;
+  }
+  // Nothing but the copy may be in the folder before it runs: anything else came from someone else (a
+  // drive that keeps no permissions, or an administrator's doing). Only the copy goes, and the folder
+  // when it is empty then.
+  if (!FolderHoldsOnly(folder, FileNamePart(copy))) {
+    DeleteFileW(copy);
+    RemoveDirectoryW(folder);
+    ShowRelaunchFailure(folder);
     return true;
   }
   wchar_t parameters[sizeof kRelaunchSwitch];

@@ -1,5 +1,5 @@
 // Owners for what the system hands out: kernel and find handles, registry keys, COM interfaces, shell
-// allocations, COM variants and a thread's COM apartment. Each closes what it holds once, when it goes
+// allocations, local memory, COM variants and a thread's COM apartment. Each closes what it holds once, when it goes
 // out of scope, so an early return can neither leak a handle nor close one twice. Owners live on the
 // stack and are never copied.
 // (Libraries the program loads stay loaded for the process's life; the file access layer's handles are
@@ -57,6 +57,17 @@ struct RegistryKeyTraits {
   static void Close(HKEY key) { RegCloseKey(key); }
 };
 using OwnedKey = Owned<RegistryKeyTraits>;
+
+// Memory the system allocated for the caller with LocalAlloc: security descriptors and SID strings from
+// the SDDL conversions. Type is the pointer type the call hands out.
+template <class Pointer>
+struct LocalMemoryTraits {
+  using Type = Pointer;
+  static bool Holds(Pointer memory) { return memory != nullptr; }
+  static void Close(Pointer memory) { LocalFree(memory); }
+};
+template <class Pointer>
+using OwnedLocal = Owned<LocalMemoryTraits<Pointer>>;
 
 template <class Interface>
 struct ComTraits {

@@ -11,7 +11,8 @@
 #                               the program is then ended)
 #   wine_screenshot FILE.png    screenshot of the root window of DISPLAY
 #   wine_end_prefix [DIR]       end every program of a prefix and its wineserver
-#   wine_wait_prefix [DIR]      wait until a prefix's programs have ended
+#   wine_wait_prefix [DIR]      wait until a prefix's programs have ended (at most WINE_WAIT_SECONDS, 60;
+#                               then they are ended and the status is 1)
 #   wine_unix_path 'C:\...'     the Linux path of a Windows path inside the current prefix
 #   wine_end_all                end every prefix the script used and its Xvfb (its EXIT trap calls it)
 #
@@ -19,6 +20,9 @@
 # script's clean-up reaches the wineservers (and the services they keep, such as winedevice.exe) of all
 # of them, however the script ends. A prefix must be ended before its folder is removed: its server is
 # found through the folder.
+#
+# Every wait is bounded: a failed check can leave a program waiting for a click, and `wineserver -w` would
+# then wait for ever. The helpers keep working in callers that run under set -e.
 
 # Quiet, offline Wine: no debug output, no menu or desktop integration, no Mono/Gecko download prompts,
 # no crash dialog that would wait for a click.
@@ -35,6 +39,21 @@ fi
 
 _wine_note_prefix() { printf '%s\n' "$1" >> "$WINE_PREFIX_LIST"; }
 
+WINE_WAIT_SECONDS=${WINE_WAIT_SECONDS:-60}
+
+# _wine_server_wait DIR [SECONDS]: waits for the prefix's programs and server to end, at most SECONDS;
+# when they have not, ends them, waits once more (bounded as well) and returns 1. No server is no wait.
+_wine_server_wait() {
+  local dir=$1 seconds=${2:-$WINE_WAIT_SECONDS} rc=0
+  WINEPREFIX=$dir timeout -k 5 "$seconds" wineserver -w < /dev/null > /dev/null 2>&1 || rc=$?
+  # 124: timed out; 137: it had to be killed after the time-out.
+  [ $rc -ne 124 ] && [ $rc -ne 137 ] && return 0
+  echo "wine: the programs of $dir did not end within $seconds s; ending them" >&2
+  WINEPREFIX=$dir wineserver -k < /dev/null > /dev/null 2>&1 || true
+  WINEPREFIX=$dir timeout -k 5 30 wineserver -w < /dev/null > /dev/null 2>&1 || true
+  return 1
+}
+
 wine_use_prefix() {
   export WINEPREFIX=$1
   _wine_note_prefix "$1"
@@ -49,8 +68,8 @@ wine_make_pristine() {
   mkdir -p "$(dirname "$dir")"
   _wine_note_prefix "$dir"
   # No display is needed to create a prefix; an unset DISPLAY keeps wineboot from opening windows.
-  WINEPREFIX=$dir DISPLAY= wineboot -i > /dev/null 2>&1 || return 1
-  WINEPREFIX=$dir wineserver -w
+  WINEPREFIX=$dir DISPLAY= timeout -k 5 300 wineboot -i > /dev/null 2>&1 || return 1
+  _wine_server_wait "$dir" 120 || return 1
   [ -f "$dir/system.reg" ] || return 1
   # The user's shell folders (Desktop, Documents, ...) point at the Linux home folder; make them real
   # folders of the prefix, so that nothing a Windows program does lands outside it.
@@ -65,16 +84,14 @@ wine_make_pristine() {
   # does not wait two seconds for a window manager (Xvfb has none) to withdraw it.
   WINEPREFIX=$dir DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
     > /dev/null 2>&1
-  WINEPREFIX=$dir wineserver -w
+  _wine_server_wait "$dir" 120 || return 1
 }
 
 wine_copy_prefix() {
   local src=$1 dst=$2
-  # (no server running is fine: -k then fails, which must not end a script that stops on errors)
-  WINEPREFIX=$src wineserver -k > /dev/null 2>&1 || true
-  WINEPREFIX=$src wineserver -w > /dev/null 2>&1 || true
+  wine_end_prefix "$src"
   if [ -n "$(ls -A "$dst" 2> /dev/null)" ]; then
-    WINEPREFIX=$dst wineserver -k > /dev/null 2>&1 || true
+    wine_end_prefix "$dst"
     rm -rf "$dst"
   fi
   mkdir -p "$(dirname "$dst")"
@@ -124,13 +141,20 @@ wine_wait_pid() {
   local pid=$1 seconds=$2 i
   for i in $(seq $((seconds * 10))); do
     if ! kill -0 "$pid" 2> /dev/null; then
-      wait "$pid"
-      return $?
+      local status=0
+      wait "$pid" || status=$?
+      return $status
     fi
     sleep 0.1
   done
-  kill "$pid" 2> /dev/null
-  wait "$pid" 2> /dev/null
+  # Asked to end first; a program that does not within two seconds is killed.
+  kill "$pid" 2> /dev/null || true
+  for i in $(seq 20); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2> /dev/null || true
+  wait "$pid" 2> /dev/null || true
   return 124
 }
 
@@ -144,9 +168,9 @@ wine_screenshot() {
 wine_end_prefix() {
   local dir=${1:-$WINEPREFIX}
   [ -d "$dir" ] || return 0
-  # Both fail when no server runs; callers may run under set -e.
+  # -k fails when no server runs; callers may run under set -e.
   WINEPREFIX=$dir wineserver -k < /dev/null > /dev/null 2>&1 || true
-  WINEPREFIX=$dir wineserver -w < /dev/null > /dev/null 2>&1 || true
+  _wine_server_wait "$dir" 30 || true
   return 0
 }
 
@@ -164,7 +188,7 @@ wine_end_all() {
 
 wine_wait_prefix() {
   local dir=${1:-$WINEPREFIX}
-  WINEPREFIX=$dir wineserver -w
+  _wine_server_wait "$dir"
 }
 
 wine_unix_path() {

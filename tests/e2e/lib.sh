@@ -102,7 +102,7 @@ scenario_end() {
     fail "the program was still running at the end of the scenario"
   fi
   wine_end_prefix "$WINEPREFIX"
-  [ -n "$PROG_PID" ] && wait "$PROG_PID" 2> /dev/null
+  [ -n "$PROG_PID" ] && wine_wait_pid "$PROG_PID" 10 > /dev/null
   if [ "$rc" -eq 0 ] && [ ! -s "$FAILURES" ]; then
     rm -rf "$SCEN_DIR/prefix"
     return 0
@@ -413,7 +413,7 @@ repair_default() {
 expect_gone() {
   local report
   report=$(drv wait-gone $(( ${1:-30} * 1000 ))) || fail "windows left: $(printf '%s' "$report" | tr '\n\t' '| ')"
-  wine_wait_prefix
+  wine_wait_prefix || fail "the prefix's programs did not end within $WINE_WAIT_SECONDS s (ended)"
 }
 
 # ---------------------------------------------------------------- shortcuts and records

@@ -19,7 +19,7 @@ if [ -n "${DISPLAY:-}" ]; then
   echo "Starting Setup.exe in the Wine prefix $prefix"
   wine "$dist/Setup.exe"
   status=$?
-  wineserver -w
+  wine_wait_prefix
   echo "Setup.exe ended with exit code $status"
   exit $status
 fi

@@ -26,10 +26,24 @@ fi
 export WINEPREFIX=$prefix
 scratch=$(mktemp -d /tmp/zarlo-scratch-drive-XXXXXX)
 drive_link=""
+
+# wait_prefix [SECONDS]: waits for the prefix's programs to end, at most SECONDS (60); a program left
+# waiting (a message box nobody answers) is then ended, and the status is 1. Never waits unbounded.
+wait_prefix() {
+  local seconds=${1:-60} rc=0
+  timeout -k 5 "$seconds" wineserver -w < /dev/null > /dev/null 2>&1 || rc=$?
+  # 124: timed out; 137: killed after the time-out. No server running is no wait.
+  [ $rc -ne 124 ] && [ $rc -ne 137 ] && return 0
+  echo "the prefix's programs did not end within $seconds s: ended"
+  wineserver -k < /dev/null > /dev/null 2>&1
+  timeout -k 5 30 wineserver -w < /dev/null > /dev/null 2>&1
+  return 1
+}
+
 cleanup() {
   # The server and its services end before their prefix goes: it is found through the prefix's folder.
   wineserver -k > /dev/null 2>&1
-  wineserver -w > /dev/null 2>&1
+  wait_prefix 30 > /dev/null
   [ -n "$drive_link" ] && rm -f "$drive_link"
   rm -rf "$scratch"
   [ $own_prefix -eq 1 ] && rm -rf "$prefix"
@@ -38,8 +52,8 @@ trap cleanup EXIT
 
 if [ ! -f "$prefix/system.reg" ]; then
   echo "creating Wine prefix $prefix"
-  wineboot -i > /dev/null 2>&1
-  wineserver -w
+  timeout -k 5 300 wineboot -i > /dev/null 2>&1
+  wait_prefix 120
 fi
 
 # A scratch folder as a drive of its own, so that the removals can be handed a drive root safely.
@@ -66,7 +80,7 @@ ln -s .. "$scratch/links/inst/up"
 # Without a window manager Wine waits two seconds for every closed top-level window to be withdrawn;
 # unmanaged windows are closed at once, so that each message box of the suite costs milliseconds.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
-wineserver -w
+wait_prefix
 
 run_pass() {  # run_pass NAME GTEST_FILTER [VAR=value...]: one run; prints failures and gtest's summary
   local name=$1 filter=$2
@@ -77,8 +91,9 @@ run_pass() {  # run_pass NAME GTEST_FILTER [VAR=value...]: one run; prints failu
   env "$@" timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" wine "$exe" --gtest_color=no \
     --gtest_filter="$filter" "${gtest_args[@]}" > "$log" 2>&1
   local status=$?
+  # The program writes CRLF line ends (a Windows console), which the patterns below would not match;
   # Wine's and ALSA's own chatter is not the suite's.
-  grep -v -e '^ALSA lib' -e 'Read access denied for device' -e '^X connection to' "$log" > "$log.clean"
+  tr -d '\r' < "$log" | grep -v -e '^ALSA lib' -e 'Read access denied for device' -e '^X connection to' > "$log.clean"
   grep -E -B1 -A12 ': Failure$' "$log.clean" | head -300
   awk '/^\[==========\]/ { last = NR } { line[NR] = $0 } END { if (last) for (i = last; i <= NR; i++) print line[i] }' \
     "$log.clean"
@@ -88,7 +103,7 @@ run_pass() {  # run_pass NAME GTEST_FILTER [VAR=value...]: one run; prints failu
     tail -n 30 "$log.clean"  # the program did not finish: show how it ended
   fi
   rm -f "$log" "$log.clean"
-  wineserver -w
+  wait_prefix
   return $status
 }
 

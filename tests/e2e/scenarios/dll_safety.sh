@@ -145,6 +145,13 @@ scenario_uninstall_relaunch() {
     *) fail "new folders in the temporary folder: expected one ZarloUninstall<n>, got [$(printf '%s' "$new" | tr '\n' ' ')]"; return 1 ;;
   esac
   check_eq "files in the new folder" "Uninstall.exe" "$(ls -A "$USER_TEMP/$new" | tr '\n' ' ' | sed 's/ $//')"
+  # The folder is private to the user. Wine keeps no descriptor here but turns it into the Unix mode, where
+  # only an entry for Everyone gives the others' bits (a folder made without a descriptor gets 755 from
+  # the umask; this one 750: Wine leaves the group's bits alone). Windows keeps the entries themselves:
+  # the user, SYSTEM and the Administrators.
+  local mode
+  mode=$(stat -c %a "$USER_TEMP/$new")
+  check_eq "the new folder's mode $mode: access for others" 0 "${mode: -1}"
   check_true "the copy differs from the uninstaller" cmp -s "$ref/UnInstall/Uninstall.exe" "$USER_TEMP/$new/Uninstall.exe"
   check_eq "planted folders changed" "1023 mine.txt" \
     "$(find "$USER_TEMP"/ZarloUninstall{1..1023} -mindepth 1 | sed 's|.*/||' | sort | uniq -c | sed 's/^ *//')"

@@ -230,25 +230,48 @@ set_temp() {
   wine_end_prefix "$WINEPREFIX"
 }
 
-# A temporary folder that is missing, or too long for the uninstaller's copy: a message, not silence.
+# A temporary folder where the uninstaller's copy cannot be made: a message, not silence, and the
+# installation stays whole. Rows: TEMP, then what the message names: "folder" (the temporary folder, or
+# the new folder in it), "copy" (the copy in the new folder). The folder is missing; too long for the new
+# folder's name; on drive E:, a tmpfs of 16 KiB, where the folder can be made but the program does not fit.
 scenario_uninstall_temp_unusable() {
   lay_out_installation || return 1
-  local long="C:\\$(printf 't%.0s' {1..242})" temp text
+  local long="C:\\$(printf 't%.0s' {1..242})" disk=$SCEN_DIR/drive-e row temp names text rest
   mkdir -p "$(wine_unix_path "$long")"
-  for temp in 'C:\no such folder' "$long"; do
+  mkdir -p "$disk"
+  mount -t tmpfs -o size=16k zarlo-e2e "$disk" || { fail "cannot mount a tmpfs on $disk (needs root)"; return 1; }
+  # The scenario runs in a subshell of its own: its exit, also an early one, unmounts the drive once
+  # scenario_end has ended the prefix's programs.
+  trap "umount '$disk' 2> /dev/null || umount -l '$disk'" EXIT
+  ln -s "$disk" "$WINEPREFIX/dosdevices/e:"
+  mkdir "$disk/Temp"
+  for row in 'C:\no such folder|folder' "$long|folder" 'E:\Temp|copy'; do
+    IFS='|' read -r temp names <<< "$row"
     set_temp "$temp" || return 1
     echo "== TEMP $temp" >> "$LOG"
     start_program "$INSTALL_DIR/UnInstall/Uninstall.exe"
     message relaunch-failed || return 1
     text=$(ctl $ID_MSG_TEXT text)
-    case $text in
-      "$CANNOT_CREATE$FILE_IS_CALLED$temp"*) ;;
-      *) fail "TEMP [$temp]: message [$text]" ;;
+    case $names in
+      folder)
+        case $text in
+          "$CANNOT_CREATE$FILE_IS_CALLED$temp"*) ;;
+          *) fail "TEMP [$temp]: message [$text]" ;;
+        esac
+        ;;
+      copy)
+        rest=${text#"$CANNOT_CREATE$FILE_IS_CALLED$temp\\ZarloUninstall"}
+        [[ $rest != "$text" && $rest =~ ^[0-9]+\\Uninstall\.exe$ ]] ||
+          fail "TEMP [$temp]: expected the message naming $temp\\ZarloUninstall<n>\\Uninstall.exe, got [$text]"
+        ;;
     esac
     answer ok
     expect_exit 0
   done
+  # The copy cut short and its folder are gone: nothing of the uninstaller's is left on the drive.
+  check_eq "left in E:\\Temp" "" "$(ls -A "$disk/Temp")"
   check_installed_tree "$INSTALL_DIR"
+  check_eq "Location" "REG_SZ	$INSTALL_DIR_WIN" "$(reg_value "$REG_MAKER_LM" Location)"
 }
 
 # A file and a folder of the user's named outside the ANSI code page: the forced removal removes them.

@@ -21,6 +21,17 @@ start_uninstaller() {
   check_eq "first uninstaller start: exit code" 0 "$PROG_STATUS"
 }
 
+# prefix_processes: the command lines of the processes of this scenario's prefix (their environment names
+# its WINEPREFIX), one a line; other scenarios and other users' Wine runs on the machine are not looked at.
+prefix_processes() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    grep -q -z -x -F "WINEPREFIX=$WINEPREFIX" "$dir/environ" 2> /dev/null || continue
+    tr '\0' ' ' < "$dir/cmdline" 2> /dev/null
+    echo
+  done
+}
+
 # check_relaunched: the running uninstaller is a copy in a new folder of the temporary folder, started
 # with /FZVLQDVE.
 check_relaunched() {
@@ -29,10 +40,10 @@ check_relaunched() {
   [ -n "$copy" ] || { fail "no copy of Uninstall.exe in a new folder of $USER_TEMP"; return 1; }
   check_true "the copy differs from the uninstaller" cmp -s "$copy" "$(reference_tree)/UnInstall/Uninstall.exe"
   local running
-  running=$(ps -eo args | grep -F '/FZVLQDVE' | grep -v grep | head -n 1)
+  running=$(prefix_processes | grep -F '/FZVLQDVE' | head -n 1)
   case $running in
     *Temp\\*\\Uninstall.exe*/FZVLQDVE*) ;;
-    *) fail "no uninstaller running from the temporary folder with /FZVLQDVE (ps: [$running])" ;;
+    *) fail "no uninstaller of this prefix running from the temporary folder with /FZVLQDVE (found: [$running])" ;;
   esac
 }
 
