@@ -41,8 +41,7 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
 
   if (!held.root[0] || strcmp(held.root, root) != 0) {
     ResetHeldPath(held);
-    if (!CopyText(held.root, sizeof held.root, root)) return false;
-    held.folders[0] = HoldFolder(root);
+    held.folders[0] = CopyText(held.root, sizeof held.root, root) ? HoldFolder(root) : nullptr;
     if (!held.folders[0]) {
       held.root[0] = 0;
       *met = PartKind::Missing;
