@@ -108,7 +108,8 @@ run_pass() {  # run_pass NAME GTEST_FILTER [VAR=value...]: one run; prints failu
   local status=$?
   # Wine's and ALSA's own chatter is not the suite's.
   grep -v -e '^ALSA lib' -e 'Read access denied for device' -e '^X connection to' "$log" > "$log.clean"
-  grep -E -B1 -A12 ': Failure$' "$log.clean" | head -300
+  # (the lines come from a Windows program: they end with a carriage return)
+  grep -a -E -B1 -A12 $': Failure\r?$' "$log.clean" | head -300
   awk '/^\[==========\]/ { last = NR } { line[NR] = $0 } END { if (last) for (i = last; i <= NR; i++) print line[i] }' \
     "$log.clean"
   if [ $status -eq 124 ]; then
