@@ -11,6 +11,7 @@
 #include "base/setup_kind.h"
 #include "engine/install_state.h"
 #include "engine/uninstall_run.h"
+#include "platform/held_folder.h"
 #include "platform/owned.h"
 #include "platform/resources.h"
 #include "platform/text.h"
@@ -66,10 +67,12 @@ bool ReadInstallLocation() {
   else if (value[sizeof value - 1] != 0) return false;
   if (value[0] == 0) return true;  // recorded, but without a folder: the callers decide
   DropFinalBackslash(value);       // held without its backslash, but tolerated
-  // A folder that is not absolute, or leaves no room for the game's names, counts as no installation.
+  // A folder that is not absolute, or leaves no room for the game's names, counts as no installation;
+  // so does one of the system's or the users' own folders (the Windows folder, Program Files, a profile
+  // or its Documents, a drive's root...): the game never goes there, and nothing of it may be removed.
   if (!CopyText(gInstallFolder, sizeof gInstallFolder, value) ||
       !AppendText(gInstallFolder, sizeof gInstallFolder, "\\") ||
-      !IsUsableInstallFolder(gInstallFolder, LongestInstalledName())) {
+      !IsUsableInstallFolder(gInstallFolder, LongestInstalledName()) || IsReservedFolderPath(value)) {
     gInstallFolder[0] = 0;
     return false;
   }

@@ -180,7 +180,9 @@ bool RemoveBelow(FolderHandle folder, RemovalReport* report, const char* prefix)
 
 bool IsReservedFolderPath(const char* path) {
   FolderHandle folder = HoldFolder(path);
-  if (!folder) return false;
+  // A folder that is there but does not open (another user's profile, to a standard user) cannot be
+  // shown to be an ordinary one.
+  if (!folder) return FolderExists(path);
   const bool reserved = IsReservedFolder(folder);
   ReleaseFolder(folder);
   return reserved;

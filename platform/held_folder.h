@@ -115,5 +115,6 @@ void NoteLeftOver(RemovalReport* report, const char* name);
 // stays is noted in report (which may be null) under prefix and its relative name. True when nothing
 // but the dot folders stays.
 bool RemoveBelow(FolderHandle folder, RemovalReport* report, const char* prefix);
-// True when the folder at path (links on the way followed) is a reserved folder (see IsReservedFolder).
+// True when the folder at path (links on the way followed) is a reserved folder (see IsReservedFolder),
+// or is there but cannot be opened to tell; false when nothing is there.
 bool IsReservedFolderPath(const char* path);

@@ -78,6 +78,16 @@ struct ComTraits {
 template <class Interface>
 using OwnedCom = Owned<ComTraits<Interface>>;
 
+// Memory the shell hands out through COM's allocator (a known folder's path).
+template <class Item>
+struct TaskMemoryTraits {
+  using Type = Item*;
+  static bool Holds(Item* memory) { return memory != nullptr; }
+  static void Close(Item* memory) { CoTaskMemFree(memory); }
+};
+template <class Item>
+using OwnedTaskMemory = Owned<TaskMemoryTraits<Item>>;
+
 // The calling thread's COM apartment, entered (or entered once more) and left again with its scope.
 struct ComApartment {
   const bool entered = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));

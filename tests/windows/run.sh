@@ -25,6 +25,7 @@ if [ -z "$prefix" ]; then
 fi
 export WINEPREFIX=$prefix
 scratch=$(mktemp -d /tmp/zarlo-scratch-drive-XXXXXX)
+aliases=""
 drive_link=""
 
 # wait_prefix [SECONDS]: waits for the prefix's programs to end, at most SECONDS (60); a program left
@@ -45,15 +46,25 @@ cleanup() {
   wineserver -k > /dev/null 2>&1
   wait_prefix 30 > /dev/null
   [ -n "$drive_link" ] && rm -f "$drive_link"
-  rm -rf "$scratch"
+  rm -rf "$scratch" "$aliases"
   [ $own_prefix -eq 1 ] && rm -rf "$prefix"
 }
 trap cleanup EXIT
 
+made_prefix=0
 if [ ! -f "$prefix/system.reg" ]; then
   echo "creating Wine prefix $prefix"
   timeout -k 5 300 wineboot -i > /dev/null 2>&1
   wait_prefix 120
+  made_prefix=1
+  # The user's shell folders (Desktop, Documents, ...) point at the Linux home folder; make them real
+  # folders of the prefix, so that nothing a test makes in them lands outside it.
+  for link in "$prefix"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then
+      rm -f "$link"
+      mkdir -p "$link"
+    fi
+  done
 fi
 
 # A scratch folder as a drive of its own, so that the removals can be handed a drive root safely.
@@ -76,6 +87,26 @@ ln -s ../victim "$scratch/links/inst/folder link"
 ln -s ../victim/doc.txt "$scratch/links/inst/file link.txt"
 ln -s . "$scratch/links/inst/loop"
 ln -s .. "$scratch/links/inst/up"
+# For the reserved-folder tests, in a folder of their own that no removal is handed (Wine's drive Z:
+# reaches it): links to the roots of drive C and of the scratch drive (volumes' roots reached through a
+# link) and to the Windows folder; and, in a prefix made for this run, the user's Music folder as a link
+# to a folder there (a redirected known folder), and the user's Pictures named to the shell through a
+# link there.
+aliases=$(mktemp -d /tmp/zarlo-aliases-XXXXXX)
+ln -s "$prefix/drive_c" "$aliases/drive c alias"
+ln -s "$scratch" "$aliases/scratch drive alias"
+ln -s "$prefix/drive_c/windows" "$aliases/windows alias"
+[ "$(readlink "$prefix/dosdevices/z:")" = / ] && export ZARLO_ALIASES="Z:${aliases//\//\\}"
+if [ $own_prefix -eq 1 ] && [ $made_prefix -eq 1 ] && [ -n "${ZARLO_ALIASES:-}" ]; then
+  for music in "$prefix"/drive_c/users/*/Music; do
+    [ "$music" = "$prefix/drive_c/users/Public/Music" ] && continue
+    mkdir -p "$aliases/redirected/My Music"
+    rmdir "$music" && ln -s "$aliases/redirected/My Music" "$music"
+    ln -s "${music%/Music}/Pictures" "$aliases/pictures alias"
+  done
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v 'My Pictures' \
+    /t REG_EXPAND_SZ /d "$ZARLO_ALIASES\\pictures alias" /f > /dev/null 2>&1
+fi
 
 # Without a window manager Wine waits two seconds for every closed top-level window to be withdrawn;
 # unmanaged windows are closed at once, so that each message box of the suite costs milliseconds.

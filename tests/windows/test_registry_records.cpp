@@ -2,12 +2,14 @@
 // program sees it: on a 64-bit system its HKEY_LOCAL_MACHINE\Software lands in Wow6432Node.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string>
 
 #include "engine/install_state.h"
 #include "engine/registry_records.h"
 #include "platform/text.h"
+#include "tests/windows/windows_fixture.h"
 
 namespace {
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zarlo";
@@ -49,6 +51,11 @@ void SetLocation(const std::string& bytes, DWORD type = REG_SZ) {
 }
 
 std::string Sz(const std::string& text) { return text + std::string(1, '\0'); }
+
+std::string ShellFolder(int csidl) {
+  char path[MAX_PATH] = {};
+  return SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) == S_OK ? path : "";
+}
 
 uint64_t Now() {
   FILETIME ft;
@@ -153,6 +160,14 @@ TEST_F(RegistryRecords, LastInstalledIsRewrittenOnEveryPass) {
 }
 
 TEST_F(RegistryRecords, ReadingLocationValues) {
+  // The system's folders are no installation, whatever the record says; a folder of the game's inside
+  // one of them is.
+  const std::string documents = ShellFolder(CSIDL_PERSONAL), programs = ShellFolder(CSIDL_PROGRAM_FILES),
+                    windows = ShellFolder(CSIDL_WINDOWS);
+  ASSERT_FALSE(documents.empty() || programs.empty() || windows.empty());
+  ASSERT_TRUE(IsWhereNamed(documents)) << "Documents is a link out of the test's system";
+  const std::string inside = documents + "\\Zarlo " + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(inside.c_str(), nullptr));
   struct Case {
     const char* what;
     std::string bytes;
@@ -178,6 +193,10 @@ TEST_F(RegistryRecords, ReadingLocationValues) {
       {"259 characters leave no room: not installed", Sz("C:\\" + std::string(256, 'b')), REG_SZ, false, ""},
       {"260 bytes without a NUL", "C:\\" + std::string(257, 'c'), REG_BINARY, false, ""},
       {"longer than the buffer", Sz("C:\\" + std::string(600, 'd')), REG_SZ, false, ""},
+      {"the Documents folder", Sz(documents), REG_SZ, false, ""},
+      {"a Program Files folder", Sz(programs), REG_SZ, false, ""},
+      {"the Windows folder", Sz(windows + "\\"), REG_SZ, false, ""},
+      {"a folder inside Documents", Sz(inside), REG_SZ, true, inside + "\\"},
   };
   for (const Case& c : cases) {
     SetLocation(c.bytes, c.type);
@@ -185,6 +204,7 @@ TEST_F(RegistryRecords, ReadingLocationValues) {
     EXPECT_EQ(ReadInstallLocation(), c.installed) << c.what;
     EXPECT_EQ(std::string(gInstallFolder), c.folder) << c.what;
   }
+  RemoveDirectoryA(inside.c_str());
   DeleteInstallRecords();
   CopyText(gInstallFolder, kPathSize, "stale");
   EXPECT_FALSE(ReadInstallLocation());  // no key

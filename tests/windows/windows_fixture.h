@@ -76,3 +76,22 @@ class WinTempFolder {
  private:
   std::string path_;
 };
+
+// True when the folder at path is where the path says, with no link on the way leading it elsewhere.
+// Tests that make folders inside the user's shell folders ask first: in a Wine prefix those are links to
+// the Linux home folder unless the prefix was made otherwise (tests/windows/run.sh makes them real
+// folders of the prefixes it creates).
+inline bool IsWhereNamed(const std::string& path) {
+  using FinalPathCall = DWORD(WINAPI*)(HANDLE, wchar_t*, DWORD, DWORD);
+  FinalPathCall finalPath = reinterpret_cast<FinalPathCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
+  wchar_t named[MAX_PATH + 4] = L"\\\\?\\";
+  if (!finalPath || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, named + 4, MAX_PATH)) return false;
+  HANDLE folder = CreateFileW(named + 4, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  wchar_t final[1024] = {};
+  DWORD n = finalPath(folder, final, 1024, 0);
+  CloseHandle(folder);
+  return n && n < 1024 && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, final, -1, named, -1) == CSTR_EQUAL;
+}

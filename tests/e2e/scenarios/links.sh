@@ -193,12 +193,15 @@ scenario_uninstall_manifest_missing() {
   uninstall_as_before "" "repair and uninstallation"
 }
 
-# A recorded folder that is not absolute, or leaves no room for the game's names, is no installation:
-# the setup program asks the install question, the uninstaller and the add-on say it is not installed.
+# A recorded folder that is not absolute, leaves no room for the game's names, or is one of the system's
+# or the user's own folders, is no installation: the setup program asks the install question, the
+# uninstaller and the add-on say it is not installed.
 scenario_location_unusable() {
-  local long value
+  local long value documents
   long="C:\\$(printf 'x%.0s' {1..255})"  # 258 characters
-  for value in 'Games\Zarlo' '\Games\Zarlo' 'C:Games\Zarlo' 'C:\Games\..\Zarlo' '\\.\C:\Zarlo' "$long"; do
+  documents="C:\\users\\${USER_PROFILE##*/}\\Documents"
+  for value in 'Games\Zarlo' '\Games\Zarlo' 'C:Games\Zarlo' 'C:\Games\..\Zarlo' '\\.\C:\Zarlo' \
+    "$documents" 'C:\Program Files (x86)' 'C:\Program Files' "$long"; do
     record_location "$value" || return 1
     echo "== Location $value" >> "$LOG"
     start_setup
