@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "archive/block_pipeline.h"
 #include "archive/entry_name.h"
-#include "archive/inflate_block.h"
 #include "archive/package_reader.h"
 #include "platform/file_access.h"
 #include "platform/memory_blocks.h"
@@ -19,40 +19,28 @@ namespace {
 const char kNotFoundText[] = "Could not locate the file in the compressed file library.";
 const char kNameTooLongText[] = "The filename is too large for the compressed file structures to manage.";
 
-// Writes the blocks of the current record into the open file; true when every block was written. Stored
-// and compressed data are read where they lie in the package; only inflated bytes need the buffer.
-bool WriteBlocks(FileHandle file, unsigned char* output) {
+// Writes the blocks of the current record, from offset on, into the open file; true when every block was
+// written. The worker's blocks are taken when it runs; otherwise each is decoded here, into the reader's
+// block buffer (made on first use, kept while the package is open).
+bool WriteBlocks(FileHandle file, uint32_t offset) {
+  const uint32_t record = gPackage.cursor ? gPackage.cursor - 1 : 0;
+  bool pipelined = true;
   for (uint32_t left = gPackage.current.blockCount; left; --left) {
-    BlockHeader block;
-    if (!ReadFromFile(gPackage.archive, &block, sizeof block)) return false;
-    if (block.id != kBlockId) {
-      ShowMessage("Bad compressed block ID found in the compressed file library.");
+    DecodedBlock block;
+    pipelined = pipelined && TakePipelinedBlock(record, &block);
+    if (!pipelined) {
+      if (!gPackage.block) gPackage.block = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
+      if (!gPackage.block) return false;
+      block = DecodeBlock(offset, gPackage.block);
+    }
+    if (block.fault != BlockFault::None) {
+      ShowBlockFault(block.fault);
       return false;
     }
-    // Refused before anything is read: a block must fit the buffers, and a stored block is its own data.
-    if (block.compressedLength > kBlockSize || block.uncompressedLength > kBlockSize ||
-        (block.method == kMethodStored && block.compressedLength != block.uncompressedLength)) {
-      ShowMessage("Bad compressed block size found in the compressed file library.");
-      return false;
-    }
-    const unsigned char* input =
-        static_cast<const unsigned char*>(ReadInPlace(gPackage.archive, block.compressedLength));
-    if (!input) return false;
-    const unsigned char* bytes = input;
-    if (block.method == kMethodZlib) {
-      uint32_t produced = 0;
-      if (!InflateBlock(output, kBlockSize, input, block.compressedLength, &produced) ||
-          produced != block.uncompressedLength) {
-        ShowMessage("Bad LZW compression information found in the compressed file library.");
-        return false;
-      }
-      bytes = output;
-    } else if (block.method != kMethodStored) {
-      ShowMessage("Unknown compression method use in the compressed file library.");
-      return false;
-    }
-    if (!WriteToFile(file, bytes, block.uncompressedLength)) return false;
+    offset = block.next;
+    if (!WriteToFile(file, block.data, block.length)) return false;
   }
+  ReleasePipelinedBlock();
   return true;
 }
 }  // namespace
@@ -64,6 +52,7 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
       ShowMessage(kNameTooLongText);
       return false;
     }
+    StopBlockPipeline();  // the worker follows the directory's order, which a lookup leaves
     offset = FindEntry(name);
   } else {
     offset = gPackage.current.dataOffset;
@@ -73,16 +62,12 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     ShowMessage(kNotFoundText);
     return false;
   }
-  if (!SeekFile(gPackage.archive, offset)) return false;
 
   char path[kPathSize];  // the whole name, for the messages and the protected folders
   if (!CopyText(path, sizeof path, destination) || !AppendText(path, sizeof path, record.name)) {
     ShowMessage(kNameTooLongText);
     return false;
   }
-  if (!gPackage.block) gPackage.block = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
-  if (!gPackage.block) return false;
-
   // Every folder on the way is held as itself from the destination on, made where it is missing: a link
   // anywhere below the destination ends the entry, and nothing met on the way can be swapped for one
   // before the file is made. A destination that is not there yet is made first, like the folders below.
@@ -109,7 +94,7 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   if (isProtected && ProbePart(folder, leaf) == PartKind::File) return true;
   FileHandle file = CreateFileIn(folder, leaf, path);
   if (!file) return false;
-  const bool extracted = WriteBlocks(file, gPackage.block);
+  const bool extracted = WriteBlocks(file, offset);
   SetFileStamp(file, RecordTime(record));
   CloseFile(file);
   // A file cut short is removed: left in place (with the entry's time stamp) it would look installed,

@@ -1,5 +1,7 @@
 #include "archive/package_reader.h"
 
+#include "archive/block_pipeline.h"
+
 #include "platform/memory_blocks.h"
 #include "platform/text.h"
 
@@ -27,7 +29,9 @@ void ForgetExtraction() {
 }  // namespace
 
 bool OpenPackage(const void* data, uint32_t length) {
+  StopBlockPipeline();
   gPackage.archive = OpenMemoryFile(data, length);
+  gPackage.data = static_cast<const unsigned char*>(data);
   gPackage.size = length;
   gPackage.cursor = 0;
   ForgetExtraction();
@@ -90,6 +94,7 @@ uint32_t FindEntry(const char* name) {
 }
 
 bool ClosePackage() {
+  StopBlockPipeline();
   CloseFile(gPackage.directory);
   CloseFile(gPackage.archive);
   ForgetExtraction();

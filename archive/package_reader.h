@@ -16,6 +16,7 @@ struct PackageReader {
   FileHandle directory;        // the directory copy (delete-on-close temporary file)
   DirectoryRecord current;     // the record that the walk or a lookup left
   uint32_t cursor;             // records handed out since the last rewind
+  const unsigned char* data;   // the archive's bytes, where they lie
   uint32_t size;               // bytes of the archive
   // What the extraction keeps while the package is open: its block buffer (made on first use) and the
   // folders held on the way to the folder the last entry went into.

@@ -2,6 +2,7 @@
 // entry extracted into the installation folder in directory order while the progress display advances.
 #include <windows.h>
 
+#include "archive/block_pipeline.h"
 #include "archive/extract.h"
 #include "archive/md5.h"
 #include "archive/package_reader.h"
@@ -49,6 +50,7 @@ bool CopyPackage(int packageId, int digestId) {
     copied = CopyCurrentEntry();  // the single-record form has no directory: its one entry is the package
   } else {
     copied = copied && RewindDirectory();
+    if (copied) StartBlockPipeline();  // the blocks are inflated on a worker, ahead of the writes
     for (uint32_t index = 0; copied && index < gPackage.header.entryCount; ++index)
       copied = NextRecord() && CopyCurrentEntry();
   }

@@ -110,13 +110,6 @@ bool ReadFromFile(FileHandle handle, void* dest, uint32_t count) {
   return true;
 }
 
-const void* ReadInPlace(FileHandle handle, uint32_t count) {
-  if (!IsMemory(handle) || gMemory.position > gMemory.size || count > gMemory.size - gMemory.position) return nullptr;
-  const void* bytes = gMemory.base + gMemory.position;
-  gMemory.position += count;
-  return bytes;
-}
-
 bool WriteToFile(FileHandle handle, const void* source, uint32_t count) {
   if (handle == kMemoryArchiveHandle) return false;  // the memory file is read-only
   uint32_t done = 0;

@@ -21,9 +21,6 @@ FileHandle OpenMemoryFile(const void* base, uint32_t size);
 void CloseFile(FileHandle& handle);
 bool ReadFromFile(FileHandle handle, void* dest, uint32_t count);
 bool WriteToFile(FileHandle handle, const void* source, uint32_t count);
-// The memory file's next count bytes where they lie, its position moved past them; null when the handle
-// is not the memory file or fewer bytes are left (quietly, as a short read of the memory file is).
-const void* ReadInPlace(FileHandle handle, uint32_t count);
 uint32_t GetFileLength(FileHandle handle);
 bool SeekFile(FileHandle handle, uint32_t offset);
 uint32_t SeekFileEnd(FileHandle handle);

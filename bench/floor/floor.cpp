@@ -1,7 +1,8 @@
 // The copy's floor: the work no installer can skip, on the package Setup.exe carries, with the fastest
 // means at hand and nothing else (no window, no message, no progress): find the package resource, check
 // its MD5 digest, inflate every block (libdeflate) and write every file, one call per block, with its
-// time stamp. bench/installer.sh times it against Setup.exe's copy phase.
+// time stamp. Like Setup.exe, it uses two cores: a worker inflates the blocks, in order, a few ahead of
+// the writes. bench/installer.sh and bench/scale.sh time it against Setup.exe's copy phase.
 //
 //   floor.exe FOLDER     installs into FOLDER (which must exist); prints the milliseconds the work took
 //
@@ -33,6 +34,46 @@ void CreateParents(char* path, size_t from) {
   }
 }
 
+// The worker's side: every block of the package in directory order, inflated into a ring of buffers.
+constexpr uint32_t kSlots = 4;
+struct Ring {
+  const unsigned char* package;
+  ArchiveHeader header;
+  HANDLE free, filled;
+  unsigned char* buffers[kSlots];
+  const unsigned char* data[kSlots];  // the block's bytes (its buffer, or the package for a stored block)
+  bool good[kSlots];
+};
+
+DWORD WINAPI Inflate(void* context) {
+  Ring& ring = *static_cast<Ring*>(context);
+  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  uint32_t slot = 0;
+  for (uint32_t i = 0; i < ring.header.entryCount; ++i) {
+    DirectoryRecord record;
+    memcpy(&record, ring.package + ring.header.directoryOffset + i * sizeof record, sizeof record);
+    const unsigned char* at = ring.package + record.dataOffset;
+    for (uint32_t b = 0; b < record.blockCount; ++b, slot = (slot + 1) % kSlots) {
+      WaitForSingleObject(ring.free, INFINITE);
+      BlockHeader block;
+      memcpy(&block, at, sizeof block);
+      at += sizeof block;
+      ring.data[slot] = at;
+      ring.good[slot] = true;
+      if (block.method == kMethodZlib) {
+        size_t produced = 0;
+        ring.good[slot] = inflater && libdeflate_zlib_decompress(inflater, at, block.compressedLength, ring.buffers[slot],
+                                                                 kBlockSize, &produced) == LIBDEFLATE_SUCCESS &&
+                          produced == block.uncompressedLength;
+        ring.data[slot] = ring.buffers[slot];
+      }
+      at += block.compressedLength;
+      ReleaseSemaphore(ring.filled, 1, nullptr);
+    }
+  }
+  return 0;
+}
+
 bool Install(const char* folder) {
   DWORD size = 0, digestSize = 0;
   const unsigned char* package = static_cast<const unsigned char*>(Resource(IDR_PACKAGE, &size));
@@ -45,20 +86,28 @@ bool Install(const char* folder) {
   Md5Finish(&md5, sum);
   if (memcmp(sum, digest, 16) != 0) return false;
 
-  ArchiveHeader header;
-  memcpy(&header, package, sizeof header);
+  static Ring ring;
+  ring.package = package;
+  memcpy(&ring.header, package, sizeof ring.header);
+  const ArchiveHeader& header = ring.header;
   if (header.version != kArchiveVersionDirectory ||
       header.entryCount > (size - header.directoryOffset) / sizeof(DirectoryRecord))
     return false;
-  libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-  unsigned char* buffer = static_cast<unsigned char*>(VirtualAlloc(nullptr, kBlockSize, MEM_COMMIT, PAGE_READWRITE));
-  if (!inflater || !buffer) return false;
+  for (unsigned char*& buffer : ring.buffers) {
+    buffer = static_cast<unsigned char*>(VirtualAlloc(nullptr, kBlockSize, MEM_COMMIT, PAGE_READWRITE));
+    if (!buffer) return false;
+  }
+  ring.free = CreateSemaphoreA(nullptr, kSlots, kSlots, nullptr);
+  ring.filled = CreateSemaphoreA(nullptr, 0, kSlots, nullptr);
+  HANDLE worker = CreateThread(nullptr, 0, Inflate, &ring, 0, nullptr);
+  if (!ring.free || !ring.filled || !worker) return false;
 
   char path[MAX_PATH * 2];
   const size_t base = size_t(lstrlenA(folder));
   memcpy(path, folder, base);
   path[base] = '\\';
   char lastParent[MAX_PATH * 2] = "";
+  uint32_t slot = 0;
   for (uint32_t i = 0; i < header.entryCount; ++i) {
     DirectoryRecord record;
     memcpy(&record, package + header.directoryOffset + i * sizeof record, sizeof record);
@@ -80,28 +129,23 @@ bool Install(const char* folder) {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const unsigned char* at = package + record.dataOffset;
-    for (uint32_t b = 0; b < record.blockCount; ++b) {
+    for (uint32_t b = 0; b < record.blockCount; ++b, slot = (slot + 1) % kSlots) {
       BlockHeader block;
       memcpy(&block, at, sizeof block);
-      at += sizeof block;
-      const void* bytes = at;
-      if (block.method == kMethodZlib) {
-        size_t produced = 0;
-        if (libdeflate_zlib_decompress(inflater, at, block.compressedLength, buffer, kBlockSize, &produced) !=
-                LIBDEFLATE_SUCCESS ||
-            produced != block.uncompressedLength)
-          return false;
-        bytes = buffer;
-      }
+      at += sizeof block + block.compressedLength;
+      WaitForSingleObject(ring.filled, INFINITE);
       DWORD written = 0;
-      if (!WriteFile(file, bytes, block.uncompressedLength, &written, nullptr) || written != block.uncompressedLength)
+      if (!ring.good[slot] || !WriteFile(file, ring.data[slot], block.uncompressedLength, &written, nullptr) ||
+          written != block.uncompressedLength)
         return false;
-      at += block.compressedLength;
+      ReleaseSemaphore(ring.free, 1, nullptr);
     }
     FILETIME stamp = {record.timeLow, record.timeHigh};
     SetFileTime(file, &stamp, &stamp, &stamp);
     CloseHandle(file);
   }
+  WaitForSingleObject(worker, INFINITE);
+  CloseHandle(worker);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/block_pipeline.h"
 #include "archive/extract.h"
 #include "archive/package_reader.h"
 #include "message_watcher.h"
@@ -28,7 +29,10 @@ uint64_t WriteTime(const std::string& path) {
 std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 }  // namespace
 
+// Alone, and with the worker that inflates the blocks ahead of the writes (a thread of the system's).
 TEST(ExtractOnWindows, WritesEntriesWithTheirTimeStamps) {
+  for (bool pipelined : {false, true}) {
+  SCOPED_TRACE(pipelined ? "with the worker" : "alone");
   TakeMessageBoxes();
   WinTempFolder dir;
   std::vector<uint8_t> music = NoiseBytes(1500000, 7);  // two blocks
@@ -46,6 +50,7 @@ TEST(ExtractOnWindows, WritesEntriesWithTheirTimeStamps) {
 
   ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
   RewindDirectory();
+  EXPECT_EQ(pipelined && StartBlockPipeline(), pipelined);
   for (const FixtureEntry& e : entries) {
     ASSERT_TRUE(NextRecord());
     EXPECT_TRUE(ExtractEntry(nullptr, dir.folder().c_str(), kProtectedFolders, 3)) << e.name;
@@ -60,6 +65,7 @@ TEST(ExtractOnWindows, WritesEntriesWithTheirTimeStamps) {
   EXPECT_EQ(WriteTime(dir / "data root\\audio\\music\\menu.mp3"), kStamp);
   EXPECT_EQ(WriteTime(dir / "data root\\empty.cfg"), kStamp + 10000000);
   EXPECT_EQ(WriteTime(dir / "Zarlo.exe"), kStamp + 20000000);
+  }
 }
 
 TEST(ExtractOnWindows, ALockedTargetStopsWithTheCreateMessage) {

@@ -1,5 +1,6 @@
 #include "tools/zpack/unpack.h"
 
+#include "archive/block_pipeline.h"
 #include "archive/extract.h"
 #include "archive/package_reader.h"
 #include "platform/file_access.h"
@@ -32,7 +33,7 @@ bool ExtractPackage(const PackageFile& package, const char* dest, uint32_t* extr
   }
   bool single = gPackage.header.version == kArchiveVersionSingle;
   uint32_t count = single ? 1 : gPackage.header.entryCount;
-  if (!single) RewindDirectory();
+  if (!single && RewindDirectory()) StartBlockPipeline();
   for (uint32_t i = 0; i < count; ++i) {
     if (!single && !NextRecord()) {
       failed->push_back("record " + std::to_string(i) + " of the directory");

@@ -131,16 +131,18 @@ scenario_killed_copy() {
   start_setup
   answer_install_question && step_licence && step_location_new || return 1
   # The program pumps no messages while it copies, so its progress bar cannot be read from outside then:
-  # the bytes on disk stand for it.
+  # the files on disk stand for it. The copy takes a fraction of a second, so the program is stopped
+  # (SIGSTOP) as soon as a few files are there, looked at, and then killed.
   local ref total written=0 i
   ref=$(reference_tree)
   total=$(find "$ref" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
-  for ((i = 0; i < 3000; i++)); do
-    written=$(find "$INSTALL_DIR" -type f -printf '%s\n' 2> /dev/null | awk '{ s += $1 } END { print s + 0 }')
-    [ $((written * 100)) -ge $((total * 30)) ] && break
+  for ((i = 0; i < 12000; i++)); do
+    [ "$(find "$INSTALL_DIR" -type f 2> /dev/null | head -n 3 | wc -l)" -ge 3 ] && break
     kill -0 "$PROG_PID" 2> /dev/null || break
-    sleep 0.05
+    sleep 0.005
   done
+  kill -STOP "$PROG_PID" 2> /dev/null
+  written=$(find "$INSTALL_DIR" -type f -printf '%s\n' 2> /dev/null | awk '{ s += $1 } END { print s + 0 }')
   local running reader_file
   running=$(ps -o args= -p "$PROG_PID")
   # The package reader keeps a temporary copy of the directory while the package is open.
