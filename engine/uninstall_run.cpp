@@ -88,8 +88,8 @@ struct ManifestRemoval {
   RemovalReport* report;
 };
 
-// Deletes one installed file, then each folder above it inside the installation folder that it leaves
-// empty, deepest first, so a folder goes as soon as its last file is gone.
+// Deletes one installed file; the walk to it has deleted the folders the last name left behind, when
+// that left them empty.
 void RemoveInstalledFile(const char* name, void* context) {
   ManifestRemoval& removal = *static_cast<ManifestRemoval*>(context);
   // A folder that is missing, or a link, on the way holds nothing of the game.
@@ -105,7 +105,6 @@ void RemoveInstalledFile(const char* name, void* context) {
     AppendText(path, sizeof path, name);
     NoteLeftOver(removal.report, path);
   }
-  DeleteEmptiedFolders(removal.held);
 }
 
 // The manifest read into the first half of a memory block twice its size, through the held installation
@@ -139,7 +138,11 @@ char* ReadManifest(uint32_t* size) {
 void RemoveManifestFiles(char* data, uint32_t size, RemovalReport* report) {
   ManifestRemoval removal = {};
   removal.report = report;
+  // The manifest lists its names folder by folder: a folder is tried when the walk leaves it, so each
+  // goes as soon as its last file is gone, for one attempt per folder rather than per file.
+  removal.held.deleteLeft = true;
   WalkManifest(data, size, RemoveInstalledFile, &removal);
+  DeleteEmptiedFolders(removal.held);
   ResetHeldPath(removal.held);
 }
 

@@ -58,6 +58,7 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
       break;
     keep = level;
   }
+  if (held.deleteLeft) DeleteEmptiedFolders(held, keep);
   ReleaseBelow(held, keep);
 
   for (size_t start = keep ? held.ends[keep] + 1 : 0; start < folderLength;) {
@@ -77,10 +78,10 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
   return true;
 }
 
-void DeleteEmptiedFolders(HeldPath& held) {
+void DeleteEmptiedFolders(HeldPath& held, int keep) {
   // Each folder is deleted through its parent while it is still held, then let go, which completes the
   // deletion; the first that is not empty ends the climb (its parents are not empty either).
-  while (held.depth > 0) {
+  while (held.depth > keep) {
     PartName part;
     if (!PartOfLevel(held, held.depth, &part) || DeletePart(held.folders[held.depth - 1], part) != DeleteResult::Deleted)
       return;

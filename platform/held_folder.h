@@ -80,15 +80,19 @@ struct HeldPath {
   FolderHandle folders[kMaxHeldDepth];
   size_t ends[kMaxHeldDepth];
   int depth;
+  // A removal's walk: each folder the walk leaves for another is deleted when it is empty, through its
+  // parent while still held, deepest first (its parents are not empty when it stays).
+  bool deleteLeft;
 };
 void ResetHeldPath(HeldPath& held);  // releases everything held
 // Holds root and then each folder of the relative name's folder part (name up to its last separator),
 // making missing folders with create. True when folders[depth] is that folder; otherwise *met is what
 // the walk met where it stopped (a link, a file, a missing folder) and nothing is held below it.
 bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool create, PartKind* met);
-// Deletes the held folders from the deepest up while each is empty, never the game folder itself; each
-// goes through its parent while still held, and the first that stays ends it (its parents are not empty).
-void DeleteEmptiedFolders(HeldPath& held);
+// Deletes the held folders from the deepest up while each is empty, down to folders[keep] (never the game
+// folder itself); each goes through its parent while still held, and the first that stays ends it (its
+// parents are not empty).
+void DeleteEmptiedFolders(HeldPath& held, int keep = 0);
 // The held folder that walking a name ended in.
 inline FolderHandle HeldFolderOf(const HeldPath& held) { return held.root[0] ? held.folders[held.depth] : nullptr; }
 

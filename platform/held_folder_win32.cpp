@@ -136,9 +136,14 @@ bool SameText(const WCHAR* a, const WCHAR* b, size_t count) {
   return true;
 }
 
+// The folder whose name gNames[0] holds: asked once while a walk stays in one folder, forgotten when the
+// folder is let go (its handle's value may then name another folder).
+HANDLE gNamedFolder;
+
 // True when the open item's name is its folder's name, a backslash and the part asked for.
 bool IsNamedAsAsked(HANDLE item, HANDLE folder, const PartName& name) {
-  const UNICODE_STRING* parent = NameOf(folder, gNames[0]);
+  if (gNamedFolder != folder) gNamedFolder = NameOf(folder, gNames[0]) ? folder : nullptr;
+  const UNICODE_STRING* parent = gNamedFolder ? &gNames[0].text : nullptr;
   const UNICODE_STRING* self = NameOf(item, gNames[1]);
   if (!parent || !self) return false;
   size_t base = parent->Length / sizeof(WCHAR);
@@ -200,7 +205,9 @@ FolderHandle HoldApplicationDataFolder() {
 }
 
 void ReleaseFolder(FolderHandle folder) {
-  if (folder) CloseHandle(AsHandle(folder));
+  if (!folder) return;
+  if (gNamedFolder == folder) gNamedFolder = nullptr;
+  CloseHandle(AsHandle(folder));
 }
 
 FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, PartKind* found) {
