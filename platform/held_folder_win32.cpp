@@ -61,21 +61,16 @@ struct NtCalls {
   bool complete;
 };
 
-template <class Call>
-Call Look(HMODULE module, const char* name) {
-  return reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 const NtCalls& Nt() {
   static const NtCalls calls = [] {
     NtCalls found = {};
     if (HMODULE ntdll = GetModuleHandleA("ntdll.dll")) {
-      found.create = Look<CreateCall>(ntdll, "NtCreateFile");
-      found.queryFile = Look<QueryFileCall>(ntdll, "NtQueryInformationFile");
-      found.setFile = Look<QueryFileCall>(ntdll, "NtSetInformationFile");
-      found.queryDirectory = Look<QueryDirectoryCall>(ntdll, "NtQueryDirectoryFile");
-      found.queryObject = Look<QueryObjectCall>(ntdll, "NtQueryObject");
-      found.toError = Look<ErrorCall>(ntdll, "RtlNtStatusToDosError");
+      found.create = FindLibraryCall<CreateCall>(ntdll, "NtCreateFile");
+      found.queryFile = FindLibraryCall<QueryFileCall>(ntdll, "NtQueryInformationFile");
+      found.setFile = FindLibraryCall<QueryFileCall>(ntdll, "NtSetInformationFile");
+      found.queryDirectory = FindLibraryCall<QueryDirectoryCall>(ntdll, "NtQueryDirectoryFile");
+      found.queryObject = FindLibraryCall<QueryObjectCall>(ntdll, "NtQueryObject");
+      found.toError = FindLibraryCall<ErrorCall>(ntdll, "RtlNtStatusToDosError");
     }
     found.complete = found.create && found.queryFile && found.setFile && found.queryDirectory && found.queryObject &&
                      found.toError;

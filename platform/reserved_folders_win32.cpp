@@ -127,23 +127,18 @@ struct Name {
 
 enum class Naming { Named, TooLong, Unnamed };
 
-template <class Call>
-Call Find(HMODULE module, const char* name) {
-  return module ? reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
 void FindCalls() {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   HMODULE native = GetModuleHandleA("ntdll.dll");
   HMODULE shell = LoadSystemLibrary("shell32.dll");
   HMODULE profiles = LoadSystemLibrary("userenv.dll");
-  gCalls.finalPath = Find<FinalPathCall>(kernel, "GetFinalPathNameByHandleW");
-  gCalls.queryObject = Find<QueryObjectCall>(native, "NtQueryObject");
-  gCalls.queryFile = Find<QueryFileCall>(native, "NtQueryInformationFile");
-  gCalls.queryVolume = Find<QueryFileCall>(native, "NtQueryVolumeInformationFile");
-  gCalls.knownFolder = Find<KnownFolderCall>(shell, "SHGetKnownFolderPath");
-  gCalls.profilesFolder = Find<ProfileFolderCall>(profiles, "GetProfilesDirectoryW");
-  gCalls.allUsersFolder = Find<ProfileFolderCall>(profiles, "GetAllUsersProfileDirectoryW");
+  gCalls.finalPath = FindLibraryCall<FinalPathCall>(kernel, "GetFinalPathNameByHandleW");
+  gCalls.queryObject = FindLibraryCall<QueryObjectCall>(native, "NtQueryObject");
+  gCalls.queryFile = FindLibraryCall<QueryFileCall>(native, "NtQueryInformationFile");
+  gCalls.queryVolume = FindLibraryCall<QueryFileCall>(native, "NtQueryVolumeInformationFile");
+  gCalls.knownFolder = FindLibraryCall<KnownFolderCall>(shell, "SHGetKnownFolderPath");
+  gCalls.profilesFolder = FindLibraryCall<ProfileFolderCall>(profiles, "GetProfilesDirectoryW");
+  gCalls.allUsersFolder = FindLibraryCall<ProfileFolderCall>(profiles, "GetAllUsersProfileDirectoryW");
 }
 
 bool StartsWith(const wchar_t* text, const wchar_t* prefix) {

@@ -8,6 +8,12 @@
 void HardenDllSearch();
 // Loads a DLL from the system folder only; null when it cannot be loaded.
 HMODULE LoadSystemLibrary(const char* name);
+// A function of a loaded library, looked up at run time (for calls newer than the oldest system the
+// programs start on); null when the library or the function is missing.
+template <class Call>
+Call FindLibraryCall(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
 // The path of a shell special folder (CSIDL value) into a buffer of kPathSize; false, and an empty path,
 // when the shell cannot name it.
 bool GetSpecialFolderPath(int csidl, char* path);

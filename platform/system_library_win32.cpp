@@ -18,9 +18,7 @@ using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
 void HardenDllSearch() {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   SetDefaultDllDirectoriesCall restrict =
-      kernel ? reinterpret_cast<SetDefaultDllDirectoriesCall>(
-                   reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
-             : nullptr;
+      FindLibraryCall<SetDefaultDllDirectoriesCall>(kernel, "SetDefaultDllDirectories");
   if (restrict && restrict(kSearchSystem32)) return;
   for (const char* name : kDemandLoaded) LoadSystemLibrary(name);
 }

@@ -70,11 +70,6 @@ using VersionSizeCall = DWORD(WINAPI*)(LPCSTR, LPDWORD);
 using VersionInfoCall = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
 using VersionQueryCall = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
 
-template <class Call>
-Call Find(HMODULE module, const char* name) {
-  return reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 // version.dll is loaded from the system folder on first use, never imported.
 struct VersionCalls {
   bool tried;
@@ -87,9 +82,9 @@ bool LoadVersionCalls() {
   if (!gVersion.tried) {
     gVersion.tried = true;
     if (HMODULE library = LoadSystemLibrary("version.dll")) {
-      gVersion.size = Find<VersionSizeCall>(library, "GetFileVersionInfoSizeA");
-      gVersion.info = Find<VersionInfoCall>(library, "GetFileVersionInfoA");
-      gVersion.query = Find<VersionQueryCall>(library, "VerQueryValueA");
+      gVersion.size = FindLibraryCall<VersionSizeCall>(library, "GetFileVersionInfoSizeA");
+      gVersion.info = FindLibraryCall<VersionInfoCall>(library, "GetFileVersionInfoA");
+      gVersion.query = FindLibraryCall<VersionQueryCall>(library, "VerQueryValueA");
     }
   }
   return gVersion.size && gVersion.info && gVersion.query;
