@@ -59,29 +59,7 @@ nsis_sources() {
   mkdir -p "$src/UnInstall"
   cp "$work/extract/UnInstall/Manifest.txt" "$src/UnInstall/Manifest.txt"
   rm -rf "$work/extract"
-  {
-    echo 'Unicode false'
-    echo 'SetCompressor zlib'
-    echo 'Name "Zarlo"'
-    echo 'OutFile "nsis_setup.exe"'
-    echo 'RequestExecutionLevel admin'
-    echo 'SilentInstall normal'
-    echo 'InstallDir "$PROGRAMFILES\Vantrel\Zarlo"'
-    echo 'Page instfiles'
-    echo 'Section'
-    (cd "$src" && find . -type d | LC_ALL=C sort) | while IFS= read -r dir; do
-      local rel=${dir#./}
-      rel=${rel#.}
-      local files
-      files=$(cd "$src/$dir" && find . -maxdepth 1 -type f | LC_ALL=C sort)
-      [ -n "$files" ] || continue
-      printf '  SetOutPath "$INSTDIR%s"\n' "${rel:+\\${rel//\//\\}}"
-      printf '%s\n' "$files" | while IFS= read -r f; do
-        printf '  File "%s%s/%s"\n' "$src" "${rel:+/$rel}" "${f#./}"
-      done
-    done
-    echo 'SectionEnd'
-  } > "$work/game.nsi"
+  nsis_game_script "$src" nsis_setup.exe > "$work/game.nsi"
   # The start-up reference: one page, shown and not silent.
   printf '%s\n' 'Unicode false' 'SetCompressor zlib' 'Name "Zarlo"' 'OutFile "nsis_tiny.exe"' \
     'RequestExecutionLevel admin' 'InstallDir "$PROGRAMFILES\Vantrel\Zarlo"' 'Page directory' \

@@ -56,3 +56,46 @@ walk_to_start_menu() {
     { echo "bench: the copy ended elsewhere than the Start-menu page" >&2; return 1; }
   WALK_MS=$(field elapsed-ms "$report")
 }
+
+# ---------------------------------------------------------------- NSIS references
+
+# nsis_game_script SRC OUT_EXE [UNINSTALLER]: an NSIS script (Debian's makensis, zlib) for OUT_EXE that
+# installs every file of the folder SRC into $PROGRAMFILES\Vantrel\Zarlo, one SetOutPath per folder. With
+# UNINSTALLER (a file name) it also writes that uninstaller into the installation folder, which deletes
+# every file it installed and then every folder, deepest first, as an NSIS uninstaller of a game would.
+nsis_game_script() {
+  local src=$1 out=$2 uninstaller=${3:-}
+  echo 'Unicode false'
+  echo 'SetCompressor zlib'
+  echo 'Name "Zarlo"'
+  echo "OutFile \"$out\""
+  echo 'RequestExecutionLevel admin'
+  echo 'SilentInstall normal'
+  echo 'InstallDir "$PROGRAMFILES\Vantrel\Zarlo"'
+  echo 'Page instfiles'
+  echo 'Section'
+  (cd "$src" && find . -type d | LC_ALL=C sort) | while IFS= read -r dir; do
+    local rel=${dir#./}
+    rel=${rel#.}
+    local files
+    files=$(cd "$src/$dir" && find . -maxdepth 1 -type f | LC_ALL=C sort)
+    [ -n "$files" ] || continue
+    printf '  SetOutPath "$INSTDIR%s"\n' "${rel:+\\${rel//\//\\}}"
+    printf '%s\n' "$files" | while IFS= read -r f; do
+      printf '  File "%s%s/%s"\n' "$src" "${rel:+/$rel}" "${f#./}"
+    done
+  done
+  [ -z "$uninstaller" ] || printf '  WriteUninstaller "$INSTDIR\\%s"\n' "$uninstaller"
+  echo 'SectionEnd'
+  [ -n "$uninstaller" ] || return 0
+  echo 'Section "Uninstall"'
+  (cd "$src" && find . -type f -printf '%P\n' | LC_ALL=C sort) | while IFS= read -r f; do
+    printf '  Delete "$INSTDIR\\%s"\n' "${f//\//\\}"
+  done
+  printf '  Delete "$INSTDIR\\%s"\n' "$uninstaller"
+  (cd "$src" && find . -mindepth 1 -type d -printf '%P\n' | LC_ALL=C sort -r) | while IFS= read -r d; do
+    printf '  RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
+  done
+  echo '  RMDir "$INSTDIR"'
+  echo 'SectionEnd'
+}

@@ -6,7 +6,8 @@
 # the package, its digest); every refusal says why, exits 1 and leaves no program in dist/; the password
 # shows up in no log, command line or tool environment; a time-stamped build verifies with its time stamp;
 # the signed programs import only system DLLs; a signed Setup.exe installs and uninstalls under Wine, and
-# refuses a damaged package.
+# refuses a damaged package. The copy, once built, also serves the checks of the maker's command
+# (tests/maker/run.sh: scripts/build --game, --add-on, signed too).
 #
 #   tests/signing/run.sh
 set -uo pipefail
@@ -291,6 +292,12 @@ tests/programs/run.sh "$signed" | sed 's/^/  /'
 SIGNING_CA=$certs/ca.crt UI_DRIVER=$tree/build/win32/ui_driver.exe E2E_KEEP_PRISTINE=1 \
   SCREENS=$root/build/screens/signing tests/e2e/run.sh "$signed" signed_install corrupt_package | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "end-to-end runs of the signed build"
+
+# ---------------------------------------------------------------- the maker's command
+
+echo "== scripts/build --game, --add-on, --sign in the same copy (${SECONDS}s)"
+tests/maker/run.sh "$tree" "$certs" | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "the maker's command (tests/maker/run.sh)"
 
 [ "$faults" -eq 0 ] && echo "signing: all checks passed (${SECONDS}s)"
 [ "$faults" -eq 0 ]
