@@ -115,7 +115,7 @@ time_floor() {
   fresh_prefix floor
   mkdir -p "$(install_dir)"
   local ms
-  ms=$(wine 'C:\bench\floor.exe' 'C:\Program Files (x86)\Vantrel\Zarlo' 2> /dev/null | tr -d '\r')
+  ms=$(wine 'C:\bench\floor.exe' 'C:\Program Files (x86)\Vantrel\Zarlo' 2> /dev/null | tr -d '\r' | head -n 1)
   [[ $ms =~ ^[0-9]+$ ]] || { echo "bench: the floor failed: $ms" >&2; exit 1; }
   count_installed floor.exe
   wine_end_prefix

@@ -4,7 +4,10 @@
 // time stamp. Like Setup.exe, it uses two cores: a worker inflates the blocks, in order, a few ahead of
 // the writes. bench/installer.sh and bench/scale.sh time it against Setup.exe's copy phase.
 //
-//   floor.exe FOLDER     installs into FOLDER (which must exist); prints the milliseconds the work took
+//   floor.exe FOLDER     installs into FOLDER (which must exist); prints the milliseconds the work took,
+//                        then one line "PHASE MS" for each phase: digest, create, write, stamp, close,
+//                        wait (the writes waiting for the worker), and inflate (the worker's own time,
+//                        beside the rest)
 //
 // Exit code 0 when every file was written.
 #include <windows.h>
@@ -16,6 +19,21 @@
 #include "base/ids.h"
 
 namespace {
+// Milliseconds of each phase, in performance-counter ticks until printed.
+enum Phase { kDigest, kCreate, kWrite, kStamp, kClose, kWait, kInflate, kPhases };
+const char* const kPhaseNames[kPhases] = {"digest", "create", "write", "stamp", "close", "wait", "inflate"};
+LONGLONG gPhase[kPhases];
+LONGLONG Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+// Adds the time since `from` to a phase and returns now.
+LONGLONG Count(Phase phase, LONGLONG from) {
+  const LONGLONG now = Now();
+  gPhase[phase] += now - from;
+  return now;
+}
 
 const void* Resource(int id, DWORD* size) {
   HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), "BINARY");
@@ -61,11 +79,13 @@ DWORD WINAPI Inflate(void* context) {
       ring.data[slot] = at;
       ring.good[slot] = true;
       if (block.method == kMethodZlib) {
+        const LONGLONG start = Now();
         size_t produced = 0;
         ring.good[slot] = inflater && libdeflate_zlib_decompress(inflater, at, block.compressedLength, ring.buffers[slot],
                                                                  kBlockSize, &produced) == LIBDEFLATE_SUCCESS &&
                           produced == block.uncompressedLength;
         ring.data[slot] = ring.buffers[slot];
+        Count(kInflate, start);
       }
       at += block.compressedLength;
       ReleaseSemaphore(ring.filled, 1, nullptr);
@@ -79,12 +99,14 @@ bool Install(const char* folder) {
   const unsigned char* package = static_cast<const unsigned char*>(Resource(IDR_PACKAGE, &size));
   const void* digest = Resource(IDR_DIGEST, &digestSize);
   if (!package || !digest || digestSize < 16 || size < sizeof(ArchiveHeader)) return false;
+  LONGLONG at = Now();
   Md5Context md5;
   uint8_t sum[16];
   Md5Start(&md5);
   Md5Add(&md5, package, size);
   Md5Finish(&md5, sum);
   if (memcmp(sum, digest, 16) != 0) return false;
+  Count(kDigest, at);
 
   static Ring ring;
   ring.package = package;
@@ -126,23 +148,29 @@ bool Install(const char* folder) {
       }
       *slash = '\\';
     }
+    at = Now();
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const unsigned char* at = package + record.dataOffset;
+    at = Count(kCreate, at);
+    const unsigned char* data = package + record.dataOffset;
     for (uint32_t b = 0; b < record.blockCount; ++b, slot = (slot + 1) % kSlots) {
       BlockHeader block;
-      memcpy(&block, at, sizeof block);
-      at += sizeof block + block.compressedLength;
+      memcpy(&block, data, sizeof block);
+      data += sizeof block + block.compressedLength;
       WaitForSingleObject(ring.filled, INFINITE);
+      at = Count(kWait, at);
       DWORD written = 0;
       if (!ring.good[slot] || !WriteFile(file, ring.data[slot], block.uncompressedLength, &written, nullptr) ||
           written != block.uncompressedLength)
         return false;
       ReleaseSemaphore(ring.free, 1, nullptr);
+      at = Count(kWrite, at);
     }
     FILETIME stamp = {record.timeLow, record.timeHigh};
     SetFileTime(file, &stamp, &stamp, &stamp);
+    at = Count(kStamp, at);
     CloseHandle(file);
+    Count(kClose, at);
   }
   WaitForSingleObject(worker, INFINITE);
   CloseHandle(worker);
@@ -168,5 +196,9 @@ int main(int argc, char** argv) {
   char line[32];
   wsprintfA(line, "%u\n", unsigned((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart));
   Print(installed ? line : "failed\n");
+  for (int phase = 0; installed && phase < kPhases; ++phase) {
+    wsprintfA(line, "%s %u\n", kPhaseNames[phase], unsigned(gPhase[phase] * 1000 / frequency.QuadPart));
+    Print(line);
+  }
   return installed ? 0 : 1;
 }
