@@ -6,6 +6,7 @@
 #include "archive/format.h"
 #include "archive/inflate_block.h"
 #include "archive/package_reader.h"
+#include "platform/copy_account.h"
 #include "platform/file_access.h"
 #include "platform/memory_blocks.h"
 #include "platform/worker_thread.h"
@@ -47,7 +48,10 @@ void Decode(void*) {
       if (p.stop) break;
       Slot& slot = p.slots[filled % kSlots];
       slot.record = record;
-      slot.block = DecodeBlock(offset, slot.buffer);
+      {
+        PhaseTimer timing(kInflatePhase);  // the worker's own phase: nobody else adds to it meanwhile
+        slot.block = DecodeBlock(offset, slot.buffer);
+      }
       offset = slot.block.next;
       p.filledCount.store(++filled);
       AddCount(p.filled);

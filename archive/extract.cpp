@@ -5,6 +5,7 @@
 #include "archive/block_pipeline.h"
 #include "archive/entry_name.h"
 #include "archive/package_reader.h"
+#include "platform/copy_account.h"
 #include "platform/file_access.h"
 #include "platform/memory_blocks.h"
 #include "platform/text.h"
@@ -27,10 +28,14 @@ bool WriteBlocks(FileHandle file, uint32_t offset) {
   bool pipelined = true;
   for (uint32_t left = gPackage.current.blockCount; left; --left) {
     DecodedBlock block;
-    pipelined = pipelined && TakePipelinedBlock(record, &block);
+    if (pipelined) {
+      PhaseTimer waiting(kWaitPhase);
+      pipelined = TakePipelinedBlock(record, &block);
+    }
     if (!pipelined) {
       if (!gPackage.block) gPackage.block = static_cast<unsigned char*>(AllocateBlock(kBlockSize, true));
       if (!gPackage.block) return false;
+      PhaseTimer decoding(kInflatePhase);
       block = DecodeBlock(offset, gPackage.block);
     }
     if (block.fault != BlockFault::None) {
@@ -38,6 +43,7 @@ bool WriteBlocks(FileHandle file, uint32_t offset) {
       return false;
     }
     offset = block.next;
+    PhaseTimer writing(kWritePhase);
     if (!WriteToFile(file, block.data, block.length)) return false;
   }
   ReleasePipelinedBlock();
@@ -71,14 +77,18 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   // Every folder on the way is held as itself from the destination on, made where it is missing: a link
   // anywhere below the destination ends the entry, and nothing met on the way can be swapped for one
   // before the file is made. A destination that is not there yet is made first, like the folders below.
-  PartKind met = PartKind::Other;
-  bool walked = WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
-  if (!walked && !gPackage.held.root[0]) {
-    char folder[kPathSize];
-    CopyText(folder, sizeof folder, destination);
-    DropFinalBackslash(folder);
-    walked = CreateFolderPath(folder, FolderMode::Folder) &&
-             WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
+  bool walked = false;
+  {
+    PhaseTimer timing(kFoldersPhase);
+    PartKind met = PartKind::Other;
+    walked = WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
+    if (!walked && !gPackage.held.root[0]) {
+      char folder[kPathSize];
+      CopyText(folder, sizeof folder, destination);
+      DropFinalBackslash(folder);
+      walked = CreateFolderPath(folder, FolderMode::Folder) &&
+               WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
+    }
   }
   const char* leafText = record.name + TextLength(record.name);
   while (leafText > record.name && !IsPathSeparator(leafText[-1])) --leafText;
@@ -92,11 +102,18 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   bool isProtected = false;
   for (int i = 0; i < skipCount && !isProtected; ++i) isProtected = ContainsNoCase(path, skipList[i]);
   if (isProtected && ProbePart(folder, leaf) == PartKind::File) return true;
-  FileHandle file = CreateFileIn(folder, leaf, path);
+  FileHandle file = nullptr;
+  {
+    PhaseTimer timing(kCreatePhase);
+    file = CreateFileIn(folder, leaf, path);
+  }
   if (!file) return false;
   const bool extracted = WriteBlocks(file, offset);
-  SetFileStamp(file, RecordTime(record));
-  CloseFile(file);
+  {
+    PhaseTimer timing(kClosePhase);
+    SetFileStamp(file, RecordTime(record));
+    CloseFile(file);
+  }
   // A file cut short is removed: left in place (with the entry's time stamp) it would look installed,
   // and a repair would keep it for good if it lies in a protected folder.
   if (!extracted) DeletePart(folder, leaf);

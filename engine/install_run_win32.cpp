@@ -13,6 +13,7 @@
 #include "engine/progress.h"
 #include "engine/uninstall_run.h"
 #include "platform/background_window.h"
+#include "platform/copy_account.h"
 #include "platform/file_access.h"
 #include "platform/process_state.h"
 #include "platform/resources.h"
@@ -25,9 +26,13 @@ char gCopyingText[8 + kEntryNameSize];
 // Extracts the reader's current record, naming it on the status line and advancing the display.
 bool CopyCurrentEntry() {
   FormatText(gCopyingText, sizeof gCopyingText, "%s %s", Text(CopyingLabel), gPackage.current.name);
-  SetStatusText(gCopyingText);
+  {
+    PhaseTimer timing(kPaintPhase);
+    SetStatusText(gCopyingText);
+  }
   if (!ExtractEntry(nullptr, gInstallFolder, kProtectedFolders, 3)) return false;
   gProgress.bytesDone += int32_t(gPackage.current.storedSize + sizeof(DirectoryRecord));
+  PhaseTimer timing(kPaintPhase);
   UpdateProgress();
   return true;
 }
@@ -38,7 +43,12 @@ bool CopyPackage(int packageId, int digestId) {
   const void* package = FindBinaryResource(packageId, &size);
   // Refused before a single file is written: a package that is not the one built, or one whose reader
   // would run past its end.
-  if (!VerifyPackageDigest(package, size, digestId) || !CheckPackageShape(package, size, nullptr)) {
+  bool intact = false;
+  {
+    PhaseTimer timing(kDigestPhase);
+    intact = VerifyPackageDigest(package, size, digestId) && CheckPackageShape(package, size, nullptr);
+  }
+  if (!intact) {
     MessageBoxA(gBackgroundWindow, Text(PackageCorrupt), gCaption, MB_ICONERROR);
     return false;
   }
