@@ -11,6 +11,7 @@
 #include "engine/registry_records.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
+#include "platform/message_box.h"
 #include "platform/wide_path.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
@@ -57,13 +58,11 @@ bool CreateFreshFolder(const wchar_t* temporary, wchar_t* folder) {
 // The file access layer's words for a file that could not be made, with its wide name.
 void ShowRelaunchFailure(const wchar_t* name) {
   wchar_t text[kMessageSize];
-  wchar_t caption[64];
   WidenPath(kCreateFailedText, text);
   size_t length = wcslen(text);
   length += MultiByteToWideChar(CP_ACP, 0, kFileIsCalledText, -1, text + length, int(kMessageSize - length)) - 1;
   lstrcpynW(text + length, name, int(kMessageSize - length));
-  MultiByteToWideChar(CP_ACP, 0, gCaption, -1, caption, 64);
-  MessageBoxW(nullptr, text, caption, MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
+  ShowMessageBoxW(nullptr, text, MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 // The program's path and the temporary folder (with its final backslash); false when either cannot be had.
@@ -133,7 +132,7 @@ void AskFullSetupQuestion(const char* directXSentence) {
 // safely).
 void AskRecordedInstallQuestion(UiText question) {
   if (!ReadInstallLocation() || !gInstallFolder[0]) {
-    MessageBoxA(gBackgroundWindow, Text(NotInstalled), gCaption, MB_ICONERROR);
+    ShowMessageBox(gBackgroundWindow, Text(NotInstalled), MB_ICONERROR);
     DestroyWindow(gBackgroundWindow);
     return;
   }
@@ -210,7 +209,7 @@ bool CheckWindowsVersion() {
   GetVersionExA(&version);
   const UiText refusal = VersionRefusal(version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion);
   if (refusal == UiTextCount) return true;
-  MessageBoxA(nullptr, Text(refusal), gCaption, MB_ICONERROR);
+  ShowMessageBox(nullptr, Text(refusal), MB_ICONERROR);
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/uninstall_run.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
+#include "platform/message_box.h"
 #include "platform/process_state.h"
 #include "platform/resources.h"
 #include "platform/text.h"
@@ -38,7 +39,7 @@ bool CopyPackage(int packageId, int digestId) {
   // Refused before a single file is written: a package that is not the one built, or one whose reader
   // would run past its end.
   if (!VerifyPackageDigest(package, size, digestId) || !CheckPackageShape(package, size, nullptr)) {
-    MessageBoxA(gBackgroundWindow, Text(PackageCorrupt), gCaption, MB_ICONERROR);
+    ShowMessageBox(gBackgroundWindow, Text(PackageCorrupt), MB_ICONERROR);
     return false;
   }
   // A package that does not open has shown its message (a temporary file that cannot be made); the copy

@@ -6,6 +6,7 @@
 #include "base/ids.h"
 #include "engine/install_state.h"
 #include "platform/file_access.h"
+#include "platform/message_box.h"
 #include "platform/process_state.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
@@ -26,9 +27,9 @@ void OpenLocation(HWND page) {
 // True when the folder is there (a file of that name counts) or the user had it created.
 bool FolderReady(HWND page) {
   if (FolderExists(gInstallFolder) || FileExists(gInstallFolder)) return true;
-  if (MessageBoxA(page, Text(CreateFolderQuestion), gCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
+  if (ShowMessageBox(page, Text(CreateFolderQuestion), MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
   if (CreateFolderPath(gInstallFolder, FolderMode::Folder)) return true;
-  MessageBoxA(page, Text(CreateFolderFailed), gCaption, MB_ICONWARNING);
+  ShowMessageBox(page, Text(CreateFolderFailed), MB_ICONWARNING);
   return false;
 }
 
@@ -49,7 +50,7 @@ int CheckFreeSpace(HWND page, const char* folder) {
   if (!gDiskFreeQuery(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) return 0;
   const uint64_t freeKiB = uint64_t(sectorsPerCluster) * bytesPerSector * freeClusters / 1024;
   if (freeKiB >= kFreeSpaceMinimumKiB) return 1;
-  MessageBoxA(page, Text(NoFreeSpace), gCaption, MB_ICONERROR);
+  ShowMessageBox(page, Text(NoFreeSpace), MB_ICONERROR);
   return 0;
 }
 
