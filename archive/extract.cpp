@@ -57,7 +57,11 @@ bool WriteBlocks(FileHandle file, unsigned char* output) {
 }
 }  // namespace
 
-bool ExtractEntry(const char* name, const char* destination, const char* const* skipList, int skipCount) {
+bool ExtractEntry(const char* name, const char* destination, const char* const* skipList, int skipCount,
+                  EntryMade* made) {
+  EntryMade noted = {};
+  if (!made) made = &noted;
+  *made = EntryMade{};
   uint32_t offset;
   if (name) {
     if (TextLength(name) > kEntryNameSize) {
@@ -92,9 +96,12 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     char folder[kPathSize];
     CopyText(folder, sizeof folder, destination);
     DropFinalBackslash(folder);
-    walked = CreateFolderPath(folder, FolderMode::Folder) &&
-             WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
+    int folders = 0;
+    walked = CreateFolderPath(folder, FolderMode::Folder, &folders);
+    made->destinationFolders = uint8_t(folders);
+    walked = walked && WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
   }
+  made->firstFolder = uint8_t(gPackage.held.made);
   const char* leafText = record.name + TextLength(record.name);
   while (leafText > record.name && !IsPathSeparator(leafText[-1])) --leafText;
   PartName leaf;
@@ -107,8 +114,10 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   bool isProtected = false;
   for (int i = 0; i < skipCount && !isProtected; ++i) isProtected = ContainsNoCase(path, skipList[i]);
   if (isProtected && ProbePart(folder, leaf) == PartKind::File) return true;
-  FileHandle file = CreateFileIn(folder, leaf, path);
+  bool replaced = false;
+  FileHandle file = CreateFileIn(folder, leaf, path, &replaced);
   if (!file) return false;
+  made->file = !replaced;
   const bool extracted = WriteBlocks(file, gPackage.block);
   SetFileStamp(file, RecordTime(record));
   CloseFile(file);
@@ -118,7 +127,10 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   return extracted;
 }
 
-bool CreateFolderPath(const char* path, FolderMode mode) {
+bool CreateFolderPath(const char* path, FolderMode mode, int* made) {
+  int count = 0;
+  if (!made) made = &count;
+  *made = 0;
   char folder[kPathSize];
   if (!CopyText(folder, sizeof folder, path)) return false;
   size_t length = TextLength(folder);
@@ -141,8 +153,11 @@ bool CreateFolderPath(const char* path, FolderMode mode) {
     if (folder[i] != '\\') continue;
     folder[i] = 0;
     created = CreateOneFolder(folder);  // the drive root and existing folders fail here, as expected
+    *made += created;
     folder[i] = '\\';
   }
-  if (mode == FolderMode::Folder) return CreateOneFolder(folder);
+  if (mode == FolderMode::File) return created;
+  created = CreateOneFolder(folder);
+  *made += created;
   return created;
 }

@@ -34,6 +34,7 @@ void ResetHeldPath(HeldPath& held) {
 
 bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool create, PartKind* met) {
   *met = PartKind::Other;
+  held.made = 0;
   size_t folderLength = TextLength(name);
   while (folderLength && !IsPathSeparator(name[folderLength - 1])) --folderLength;
   if (folderLength) --folderLength;  // the folder part, without its final backslash
@@ -68,6 +69,7 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
     FolderHandle next = HoldPart(held.folders[held.depth], part, create, met);
     if (!next) return false;
     ++held.depth;
+    if (*met == PartKind::Missing && !held.made) held.made = held.depth;
     held.folders[held.depth] = next;
     held.ends[held.depth] = end;
     memcpy(held.path, name, end);
@@ -77,10 +79,10 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
   return true;
 }
 
-void DeleteEmptiedFolders(HeldPath& held) {
+void DeleteEmptiedFolders(HeldPath& held, int lowest) {
   // Each folder is deleted through its parent while it is still held, then let go, which completes the
   // deletion; the first that is not empty ends the climb (its parents are not empty either).
-  while (held.depth > 0) {
+  while (held.depth > 0 && held.depth >= lowest) {
     PartName part;
     if (!PartOfLevel(held, held.depth, &part) || DeletePart(held.folders[held.depth - 1], part) != DeleteResult::Deleted)
       return;
@@ -88,12 +90,15 @@ void DeleteEmptiedFolders(HeldPath& held) {
   }
 }
 
-FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName) {
+FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName, bool* replacedFile) {
   bool replaced = false;
   for (;;) {
     PartKind found = PartKind::Missing;
     uint32_t error = 0;
-    if (FileHandle file = CreatePartFile(folder, name, &found, &error)) return file;
+    if (FileHandle file = CreatePartFile(folder, name, &found, &error)) {
+      if (replacedFile) *replacedFile = replaced;
+      return file;
+    }
     if (found == PartKind::File && !replaced) {
       // The file there goes first, through a handle of its own: if it is a hard link, the other names
       // keep their bytes, and the new file is the game's alone.
