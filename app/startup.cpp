@@ -110,6 +110,7 @@ void AskFullSetupQuestion(const char* directXSentence) {
     return;
   }
   if (!ReadInstallLocation()) {
+    gFirstInstallation = true;
     SetPageDescription(true, true, true, NoLabel, YesLabel, CancelLabel, ProductName, InstallQuestion, IDC_NEXT,
                        IDB_PAGE_PICTURE);
     if (ShowMessagePage() == IDC_NEXT) PostStartMessage();

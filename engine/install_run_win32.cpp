@@ -9,6 +9,7 @@
 #include "base/ui_text.h"
 #include "engine/install_run.h"
 #include "engine/install_state.h"
+#include "engine/install_undo.h"
 #include "engine/progress.h"
 #include "engine/uninstall_run.h"
 #include "platform/background_window.h"
@@ -16,17 +17,25 @@
 #include "platform/message_box.h"
 #include "platform/process_state.h"
 #include "platform/resources.h"
+#include "platform/run_log.h"
 #include "platform/text.h"
 
 namespace {
 // "Copying", a space and an entry name of up to 259 characters.
 char gCopyingText[8 + kEntryNameSize];
 
-// Extracts the reader's current record, naming it on the status line and advancing the display.
-bool CopyCurrentEntry() {
+// Extracts the reader's current record (entry index of the directory), naming it on the status line and
+// advancing the display; what it made is noted for a first installation.
+bool CopyCurrentEntry(uint32_t index) {
   FormatText(gCopyingText, sizeof gCopyingText, "%s %s", Text(CopyingLabel), gPackage.current.name);
   SetStatusText(gCopyingText);
-  if (!ExtractEntry(nullptr, gInstallFolder, kProtectedFolders, 3)) return false;
+  EntryMade made;
+  const bool extracted = ExtractEntry(nullptr, gInstallFolder, kProtectedFolders, 3, &made);
+  NoteMade(index, made);
+  if (!extracted) {
+    LogFormat("Failed: %s%s", gInstallFolder, gPackage.current.name);
+    return false;
+  }
   gProgress.bytesDone += int32_t(gPackage.current.storedSize + sizeof(DirectoryRecord));
   UpdateProgress();
   return true;
@@ -45,13 +54,26 @@ bool CopyPackage(int packageId, int digestId) {
   // A package that does not open has shown its message (a temporary file that cannot be made); the copy
   // then stops at once.
   bool copied = OpenPackage(package, size);
+  const uint32_t entries = gPackage.header.version == kArchiveVersionSingle ? 1 : gPackage.header.entryCount;
+  // A first installation keeps marks of what it makes; without the memory for them it makes nothing.
+  copied = copied && (!gFirstInstallation || KeepMadeMarks(entries));
+  LogFormat("Copying %u files into %s", entries, gInstallFolder);
   gProgress.bytesDone += sizeof(ArchiveHeader);
+  uint32_t index = 0;
   if (copied && gPackage.header.version == kArchiveVersionSingle) {
-    copied = CopyCurrentEntry();  // the single-record form has no directory: its one entry is the package
+    copied = CopyCurrentEntry(0);  // the single-record form has no directory: its one entry is the package
+    index = copied ? 1 : 0;
   } else {
     copied = copied && RewindDirectory();
-    for (uint32_t index = 0; copied && index < gPackage.header.entryCount; ++index)
-      copied = NextRecord() && CopyCurrentEntry();
+    for (; copied && index < entries; ++index) copied = NextRecord() && CopyCurrentEntry(index);
+    if (!copied && index) --index;
+  }
+  if (copied) {
+    LogFormat("Copied %u files", entries);
+  } else {
+    LogFormat("The copy stopped after %u of %u files", index, entries);
+    // Nothing of a first installation may stay behind: no record names it, so nothing could remove it.
+    if (gFirstInstallation) RemoveMadeEntries();
   }
   ClosePackage();
   return copied;
@@ -68,6 +90,7 @@ bool RunInstall() {
   // A program without its package is refused by the copy like a damaged one, with the same message.
   if (!CopyPackage(IDR_PACKAGE, IDR_DIGEST)) {
     HideProgress();
+    if (gFirstInstallation) RemoveMadeInstallFolder();
     return false;
   }
   gProgress.bytesDone = gProgress.total;

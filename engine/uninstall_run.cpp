@@ -77,9 +77,19 @@ bool RemoveEmptyFolder(const char* path) {
   return gone;
 }
 
+// A climb from a folder up: it ends at the first folder that stays, or after the levels asked for.
+struct Climb {
+  int left;  // folders still to try; negative: up to the drive's root
+  int removed;
+  bool stopped;
+};
+
 void RemoveChainFolder(const char* folder, void* context) {
-  bool& stopped = *static_cast<bool*>(context);
-  if (!stopped) stopped = !RemoveEmptyFolder(folder);
+  Climb& climb = *static_cast<Climb*>(context);
+  if (climb.stopped || climb.left == 0) return;
+  if (climb.left > 0) --climb.left;
+  climb.stopped = !RemoveEmptyFolder(folder);
+  if (!climb.stopped) ++climb.removed;
 }
 
 // The manifest's removal: the folders held on the way to the last name, and what stayed.
@@ -241,8 +251,8 @@ void RemoveFolderChain(const char* base, const char* sub) {
   if (!sub[0]) {
     // Climbing from base: each folder is asked for through the one above it, by name, since folders
     // above a game folder may lawfully be links; the first that stays ends the climb.
-    bool stopped = false;
-    WalkFolderChain(base, "", RemoveChainFolder, &stopped);
+    Climb climb = {-1, 0, false};
+    WalkFolderChain(base, "", RemoveChainFolder, &climb);
     return;
   }
   // Below base: the sub's folders are held as themselves from base, and removed from the deepest up.
@@ -255,6 +265,12 @@ void RemoveFolderChain(const char* base, const char* sub) {
   WalkToFolderOf(held, base, name, false, &met);
   DeleteEmptiedFolders(held);
   ResetHeldPath(held);
+}
+
+int RemoveFolderLevels(const char* folder, int levels) {
+  Climb climb = {levels, 0, false};
+  if (levels > 0) WalkFolderChain(folder, "", RemoveChainFolder, &climb);
+  return climb.removed;
 }
 
 void RemoveFolderTree(const char* path, RemovalReport* report) {

@@ -25,6 +25,10 @@ void RemoveFolderTree(const char* path, RemovalReport* report = nullptr);
 // drive's or share's root. Either way the chain stops at the first folder that is not empty, is a link,
 // or is reserved, so a folder that other programs reach through a link is never removed.
 void RemoveFolderChain(const char* base, const char* sub);
+// Removes folder and then each folder above it, levels folders in all, while each is empty: the folders a
+// run made for an installation folder. The same climb as RemoveFolderChain's with an empty sub, cut short
+// after levels folders. Returns how many were removed.
+int RemoveFolderLevels(const char* folder, int levels);
 
 // The manifest walk, portable: calls onName for every name that a line end follows, with names that
 // the entry-name rules refuse (archive/entry_name.h) or that do not fit a path already skipped. The

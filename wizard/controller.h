@@ -6,3 +6,7 @@ int RunWizard();  // the run of the program's setup kind: defined with the kind 
 int RunFullSetup();
 int RunUninstaller();
 int RunAddOnSetup();
+
+// The uninstaller's last step, and a failed first installation's after an earlier pass of its run
+// recorded it: every shortcut of the game and its registry records go.
+void RemoveShortcutsAndRecords();

@@ -8,6 +8,7 @@
 #include "platform/file_access.h"
 #include "platform/message_box.h"
 #include "platform/process_state.h"
+#include "platform/run_log.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 #include "wizard/page_dialog.h"
@@ -24,11 +25,19 @@ void OpenLocation(HWND page) {
   SetDlgItemTextA(page, IDC_FOLDER, gInstallFolder);
 }
 
-// True when the folder is there (a file of that name counts) or the user had it created.
+// True when the folder is there (a file of that name counts) or was created: on the user's word when
+// there is a page, at once without one. The folders made are counted for a first installation that
+// fails (engine/install_undo.h).
 bool FolderReady(HWND page) {
   if (FolderExists(gInstallFolder) || FileExists(gInstallFolder)) return true;
-  if (ShowMessageBox(page, Text(CreateFolderQuestion), MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
-  if (CreateFolderPath(gInstallFolder, FolderMode::Folder)) return true;
+  if (page && ShowMessageBox(page, Text(CreateFolderQuestion), MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
+  int made = 0;
+  const bool created = CreateFolderPath(gInstallFolder, FolderMode::Folder, &made);
+  gInstallFolderMade += made;
+  if (created) {
+    LogFormat("Created the installation folder %s", gInstallFolder);
+    return true;
+  }
   ShowMessageBox(page, Text(CreateFolderFailed), MB_ICONWARNING);
   return false;
 }
@@ -36,12 +45,15 @@ bool FolderReady(HWND page) {
 int LocationButton(HWND page, int id) {
   if (id != IDC_NEXT) return id;
   GetDlgItemTextA(page, IDC_FOLDER, gInstallFolder, int(sizeof gInstallFolder));
-  DropFinalBackslash(gInstallFolder);
-  if (!CheckFreeSpace(page, gInstallFolder) || !FolderReady(page)) return 0;
-  if (!AppendText(gInstallFolder, sizeof gInstallFolder, "\\")) return 0;  // no room for the backslash
-  return IDC_NEXT;
+  return SettleInstallFolder(page) ? IDC_NEXT : 0;
 }
 }  // namespace
+
+bool SettleInstallFolder(HWND page) {
+  DropFinalBackslash(gInstallFolder);
+  if (!CheckFreeSpace(page, gInstallFolder) || !FolderReady(page)) return false;
+  return AppendText(gInstallFolder, sizeof gInstallFolder, "\\");  // false: no room for the backslash
+}
 
 int CheckFreeSpace(HWND page, const char* folder) {
   char root[] = "C:\\";

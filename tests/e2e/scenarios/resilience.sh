@@ -1,7 +1,8 @@
 # Scenarios of runs that meet trouble: a full disk, a killed copy, a read-only file, registry writes that
 # are refused, a file held open during the uninstallation. Sourced by run.sh.
 
-SCENARIOS+=(disk_full killed_copy repair_read_only registry_denied uninstall_held_file)
+SCENARIOS+=(disk_full killed_copy repair_read_only registry_denied uninstall_held_file first_install_disk_full
+  first_install_held_file)
 
 # package_entries: ENTRIES becomes the package's entry names in directory order (backslash separators).
 package_entries() {
@@ -289,4 +290,52 @@ scenario_uninstall_held_file() {
   check_install_records
   check_shortcuts 'Vantrel/Zarlo' 1
   uninstall_as_before "" "the second uninstallation, the file let go"
+}
+
+# A full disk in the copy of a first installation: the maker's folder is a small drive of its own, there
+# before the run, and the copy fills it. The file layer's message ends the run, and everything the run
+# made goes: the system is as it was before, the maker's folder included.
+scenario_first_install_disk_full() {
+  mount_full_drive_under "$DRIVE_C/Program Files (x86)/Vantrel" 12m || return 1
+  state_shape "$SCEN_DIR/before"
+  start_setup
+  answer_install_question && step_licence && step_location_new || return 1
+  message disk-full "$COPY_TIMEOUT_MS" || return 1
+  check_message "full disk" "$SHORT_WRITE" "$ID_OK" $ID_OK
+  answer ok
+  expect_exit 0
+  state_shape "$SCEN_DIR/after"
+  check_true "the failed first installation left changes: $(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')" \
+    diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
+  check_no_shortcuts "after the failed first installation"
+  check_no_records "after the failed first installation"
+}
+
+# A file of the package held open by another program, in the folder an earlier copy left when it was cut
+# short (so no record): the first installation stops at that file with the create message, and what the
+# run made goes again; the folder, the held file and its folders are as they were.
+scenario_first_install_held_file() {
+  package_entries || return 1
+  local held=${ENTRIES[$(( ${#ENTRIES[@]} / 2 ))]} holder
+  mkdir -p "$(dirname "$INSTALL_DIR/${held//\\//}")"
+  printf 'from an earlier copy' > "$INSTALL_DIR/${held//\\//}"
+  state_shape "$SCEN_DIR/before"
+  wine "$UI_DRIVER" hold-file "$INSTALL_DIR_WIN\\$held" 300 > "$SCEN_DIR/hold" 2>&1 &
+  holder=$!
+  for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" 2> /dev/null && break; sleep 0.2; done
+  check_true "hold-file did not open $held" grep -q held "$SCEN_DIR/hold"
+  start_setup
+  answer_install_question && step_licence && step_location_existing || { kill "$holder"; return 1; }
+  message cannot-create "$COPY_TIMEOUT_MS" || { kill "$holder"; return 1; }
+  check_message "held file" "$CANNOT_CREATE\n\nThe file is called $INSTALL_DIR_WIN\\$held" "$ID_OK" $ID_OK
+  answer ok
+  expect_exit 0
+  kill "$holder" 2> /dev/null
+  { wait "$holder"; } 2> /dev/null
+  state_shape "$SCEN_DIR/after"
+  check_true "the failed first installation left changes: $(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')" \
+    diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
+  check_eq "the held file" "from an earlier copy" "$(cat "$INSTALL_DIR/${held//\\//}")"
+  check_no_shortcuts "after the failed first installation"
+  check_no_records "after the failed first installation"
 }
