@@ -57,7 +57,8 @@ math(EXPR PACKAGE_SIZE_LIMIT "${CMAKE_MATCH_1} << ${CMAKE_MATCH_2}")
 function(zarlo_program name kind payload_package payload_digest)
   set(kind_file ${CMAKE_BINARY_DIR}/${name}_kind.cpp)
   file(WRITE ${kind_file}.in "#include \"base/setup_kind.h\"\n#include \"wizard/controller.h\"\n"
-    "const SetupKind kSetupKind = ${kind};\nint RunWizard() { return Run${kind}(); }\n")
+    "const SetupKind kSetupKind = ${kind};\nint RunWizard() { return Run${kind}(); }\n"
+    "int RunUnattended() { return RunUnattended${kind}(); }\n")
   configure_file(${kind_file}.in ${kind_file} COPYONLY)
   set(rc_file ${CMAKE_BINARY_DIR}/${name}.rc)
   set(rc_text "#include \"resources/program.rc\"\n")

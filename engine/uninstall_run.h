@@ -10,8 +10,15 @@
 using OrphanedFilesOffer = bool (*)();
 // True when the manifest was read and every file it names, and everything the user chose to remove, is
 // gone. False when the manifest could not be read, or files stayed (a message names the first few): the
-// caller then keeps the records and shortcuts, so that the uninstaller can be run again.
-bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles = nullptr);
+// caller then keeps the records and shortcuts, so that the uninstaller can be run again. With
+// uninstallerRuns, the installed uninstaller is still running (it waits for this copy of it) and cannot
+// go yet: the walk leaves it, and RemoveInstalledUninstaller removes it once it has ended.
+bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles = nullptr, bool uninstallerRuns = false);
+// The installed uninstaller's program, as the package names it.
+constexpr char kInstalledUninstaller[] = "UnInstall\\Uninstall.exe";
+// Removes the installed uninstaller and the folders it leaves empty, up the chain as the run does; true
+// when it is gone.
+bool RemoveInstalledUninstaller();
 // The install manifest below the installation folder (whose backslash this doubles, as the file system
 // allows); letter case does not matter on the file system.
 constexpr char kManifestName[] = "\\uninstall\\manifest.txt";

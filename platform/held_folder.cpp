@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/run_log.h"
 
 namespace {
 // Deeper than this a removal does not descend: what lies there stays, and is reported.
@@ -127,6 +128,7 @@ FileHandle OpenFileIn(FolderHandle folder, const PartName& name, const char* dis
 }
 
 void NoteLeftOver(RemovalReport* report, const char* name) {
+  LogFormat("Not removed: %s", name);  // every one, where the report keeps the first few
   if (!report) return;
   if (report->left < kReportedNames) CopyText(report->names[report->left], kPathSize, name);
   ++report->left;
