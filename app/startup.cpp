@@ -164,7 +164,7 @@ const char* ExitCodeMeaning(int code) {
     case kExitSystemRefused: return "this Windows or its DirectX cannot run Zarlo";
     case kExitBadCommandLine: return "a bad command line";
   }
-  return "the uninstaller's copy ended so";
+  return "as the uninstaller's copy ended";
 }
 }  // namespace
 

@@ -59,7 +59,10 @@ int CheckFreeSpace(HWND page, const char* folder) {
   char root[] = "C:\\";
   root[0] = folder[0];
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-  if (!gDiskFreeQuery(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) return 0;
+  if (!gDiskFreeQuery(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
+    LogFormat("The free space of %s could not be asked for", root);  // no message: the page simply stays
+    return 0;
+  }
   const uint64_t freeKiB = uint64_t(sectorsPerCluster) * bytesPerSector * freeClusters / 1024;
   if (freeKiB >= kFreeSpaceMinimumKiB) return 1;
   ShowMessageBox(page, Text(NoFreeSpace), MB_ICONERROR);
