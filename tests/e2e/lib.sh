@@ -342,6 +342,14 @@ state_shape() {
   sed -i -E 's/^d - [0-9-]+ [0-9:]+ /d /' "$1"
 }
 
+# check_state_as_before WHAT: state_shape now equals state_shape's $SCEN_DIR/before.
+check_state_as_before() {
+  state_shape "$SCEN_DIR/after"
+  local diffs
+  diffs=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')
+  [ -z "$diffs" ] || fail "$1 left changes: $diffs"
+}
+
 # mount_full_drive_under FOLDER SIZE: a tmpfs of SIZE at FOLDER, a folder that is there before the run and
 # that fills up during the copy; scenario_end unmounts it once it has ended the prefix's programs.
 mount_full_drive_under() {

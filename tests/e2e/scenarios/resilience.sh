@@ -32,6 +32,19 @@ answer_repair_question() {
   press $ID_BACK
 }
 
+# hold_earlier_copys_file: a file of the package from the middle of the directory, as an earlier copy
+# that was cut short left it (no record), held open without sharing by another program of the prefix
+# (which ends with the prefix); HELD is its entry name.
+hold_earlier_copys_file() {
+  package_entries || return 1
+  HELD=${ENTRIES[$(( ${#ENTRIES[@]} / 2 ))]}
+  mkdir -p "$(dirname "$INSTALL_DIR/${HELD//\\//}")"
+  printf 'from an earlier copy' > "$INSTALL_DIR/${HELD//\\//}"
+  wine "$UI_DRIVER" hold-file "$INSTALL_DIR_WIN\\$HELD" 300 > "$SCEN_DIR/hold" 2>&1 &
+  for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" 2> /dev/null && break; sleep 0.2; done
+  check_true "hold-file did not open $HELD" grep -q held "$SCEN_DIR/hold"
+}
+
 is_protected() { case $1 in *'gallery configurations\'*|*'gallery templates\'*|*'static lighting\'*) return 0 ;; esac; return 1; }
 
 # lay_out_installation: the state that a finished installation leaves and that the setup program and the
@@ -304,9 +317,7 @@ scenario_first_install_disk_full() {
   check_message "full disk" "$SHORT_WRITE" "$ID_OK" $ID_OK
   answer ok
   expect_exit 0
-  state_shape "$SCEN_DIR/after"
-  check_true "the failed first installation left changes: $(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')" \
-    diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
+  check_state_as_before "the failed first installation"
   check_no_shortcuts "after the failed first installation"
   check_no_records "after the failed first installation"
 }
@@ -315,27 +326,16 @@ scenario_first_install_disk_full() {
 # short (so no record): the first installation stops at that file with the create message, and what the
 # run made goes again; the folder, the held file and its folders are as they were.
 scenario_first_install_held_file() {
-  package_entries || return 1
-  local held=${ENTRIES[$(( ${#ENTRIES[@]} / 2 ))]} holder
-  mkdir -p "$(dirname "$INSTALL_DIR/${held//\\//}")"
-  printf 'from an earlier copy' > "$INSTALL_DIR/${held//\\//}"
+  hold_earlier_copys_file || return 1
   state_shape "$SCEN_DIR/before"
-  wine "$UI_DRIVER" hold-file "$INSTALL_DIR_WIN\\$held" 300 > "$SCEN_DIR/hold" 2>&1 &
-  holder=$!
-  for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" 2> /dev/null && break; sleep 0.2; done
-  check_true "hold-file did not open $held" grep -q held "$SCEN_DIR/hold"
   start_setup
-  answer_install_question && step_licence && step_location_existing || { kill "$holder"; return 1; }
-  message cannot-create "$COPY_TIMEOUT_MS" || { kill "$holder"; return 1; }
-  check_message "held file" "$CANNOT_CREATE\n\nThe file is called $INSTALL_DIR_WIN\\$held" "$ID_OK" $ID_OK
+  answer_install_question && step_licence && step_location_existing || return 1
+  message cannot-create "$COPY_TIMEOUT_MS" || return 1
+  check_message "held file" "$CANNOT_CREATE\n\nThe file is called $INSTALL_DIR_WIN\\$HELD" "$ID_OK" $ID_OK
   answer ok
   expect_exit 0
-  kill "$holder" 2> /dev/null
-  { wait "$holder"; } 2> /dev/null
-  state_shape "$SCEN_DIR/after"
-  check_true "the failed first installation left changes: $(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')" \
-    diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
-  check_eq "the held file" "from an earlier copy" "$(cat "$INSTALL_DIR/${held//\\//}")"
+  check_state_as_before "the failed first installation"
+  check_eq "the held file" "from an earlier copy" "$(cat "$INSTALL_DIR/${HELD//\\//}")"
   check_no_shortcuts "after the failed first installation"
   check_no_records "after the failed first installation"
 }

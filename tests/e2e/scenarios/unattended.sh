@@ -223,9 +223,7 @@ PY
   mkdir -p "$DRIVE_C/setup logs"
   state_shape "$SCEN_DIR/before"
   EXPECTED_STATUS=1603 expect_unattended 'C:\dist\Setup.exe' "/S /LOG=\"$LOG_DIR_WIN\\damaged.log\""
-  state_shape "$SCEN_DIR/after"
-  check_true "the refused package left changes: $(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')" \
-    diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
+  check_state_as_before "the refused package"
   check_log "$(log_file damaged.log)" \
     "Message: ${PACKAGE_CORRUPT//\\n\\n/ }" \
     "Removed 2 of the 2 folders made for $INSTALL_DIR_WIN\\" \
@@ -240,9 +238,7 @@ scenario_unattended_disk_full() {
   mkdir -p "$DRIVE_C/setup logs"
   state_shape "$SCEN_DIR/before"
   EXPECTED_STATUS=1603 expect_unattended 'C:\dist\Setup.exe' "/S /LOG=\"$LOG_DIR_WIN\\full.log\""
-  state_shape "$SCEN_DIR/after"
-  check_true "the failed first installation left changes: $(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')" \
-    diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
+  check_state_as_before "the failed first installation"
   check_no_shortcuts "after the failed first installation"
   check_no_records "after the failed first installation"
   check_log "$(log_file full.log)" "Message: ${SHORT_WRITE}" "Removed 1 of the 1 folders made for $INSTALL_DIR_WIN\\" \
@@ -273,27 +269,16 @@ scenario_unattended_repair_disk_full() {
 # A file of the package held open by another program, in a folder left by an earlier copy that was cut
 # short (no record): the unattended first installation fails at that file and leaves the folder as it was.
 scenario_unattended_held_file() {
-  package_entries || return 1
-  local held=${ENTRIES[$(( ${#ENTRIES[@]} / 2 ))]} holder
-  mkdir -p "$(dirname "$INSTALL_DIR/${held//\\//}")"
-  printf 'from an earlier copy' > "$INSTALL_DIR/${held//\\//}"
+  hold_earlier_copys_file || return 1
   copy_program Setup.exe > /dev/null
   mkdir -p "$DRIVE_C/setup logs"
   state_shape "$SCEN_DIR/before"
-  wine "$UI_DRIVER" hold-file "$INSTALL_DIR_WIN\\$held" 300 > "$SCEN_DIR/hold" 2>&1 &
-  holder=$!
-  for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" 2> /dev/null && break; sleep 0.2; done
-  check_true "hold-file did not open $held" grep -q held "$SCEN_DIR/hold"
   run_unattended_holding 'C:\dist\Setup.exe' "/S /LOG=\"$LOG_DIR_WIN\\held.log\""
-  kill "$holder" 2> /dev/null
-  { wait "$holder"; } 2> /dev/null
   check_eq "exit code" 1603 "$UNATTENDED_STATUS"
-  state_shape "$SCEN_DIR/after"
-  check_true "the failed first installation left changes: $(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')" \
-    diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
+  check_state_as_before "the failed first installation"
   check_log "$(log_file held.log)" \
-    "Message: $CANNOT_CREATE The file is called $INSTALL_DIR_WIN\\$held" \
-    "Failed: $INSTALL_DIR_WIN\\$held" \
+    "Message: $CANNOT_CREATE The file is called $INSTALL_DIR_WIN\\$HELD" \
+    "Failed: $INSTALL_DIR_WIN\\$HELD" \
     'Result: 1603 (failed, as said above)'
 }
 
