@@ -5,21 +5,24 @@
 #include <cwchar>
 
 #include "app/private_folder.h"
+#include "base/exit_codes.h"
 #include "base/ids.h"
 #include "base/setup_kind.h"
 #include "engine/install_state.h"
 #include "engine/registry_records.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
-#include "platform/wide_path.h"
+#include "platform/message_box.h"
+#include "platform/owned.h"
 #include "platform/process_state.h"
+#include "platform/run_log.h"
 #include "platform/text.h"
+#include "platform/waiting_uninstaller.h"
+#include "platform/wide_path.h"
 #include "sysinfo/directx.h"
 #include "wizard/pages.h"
 
 namespace {
-const char kRelaunchSwitch[] = "/FZVLQDVE";
-constexpr uint32_t kLeastDirectX = 0x90003;  // 9.0c
 char gDirectXMessage[1024];
 
 // The relaunch works in wide characters, so that a user whose temporary folder is named outside the
@@ -57,13 +60,11 @@ bool CreateFreshFolder(const wchar_t* temporary, wchar_t* folder) {
 // The file access layer's words for a file that could not be made, with its wide name.
 void ShowRelaunchFailure(const wchar_t* name) {
   wchar_t text[kMessageSize];
-  wchar_t caption[64];
   WidenPath(kCreateFailedText, text);
   size_t length = wcslen(text);
   length += MultiByteToWideChar(CP_ACP, 0, kFileIsCalledText, -1, text + length, int(kMessageSize - length)) - 1;
   lstrcpynW(text + length, name, int(kMessageSize - length));
-  MultiByteToWideChar(CP_ACP, 0, gCaption, -1, caption, 64);
-  MessageBoxW(nullptr, text, caption, MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
+  ShowMessageBoxW(nullptr, text, MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 // The program's path and the temporary folder (with its final backslash); false when either cannot be had.
@@ -100,9 +101,21 @@ void ScheduleRemovalOfOwnCopy() {
 
 void PostStartMessage() { PostMessageA(gBackgroundWindow, kStartMessage, 0, 0); }
 
+// The opening question's answer, in the log: whether the run goes on, and as what.
+void GoOnOrEnd(bool goOn, const char* what) {
+  if (goOn) {
+    LogText(what);
+    PostStartMessage();
+  } else {
+    LogText("The user chose not to go on");
+    DestroyWindow(gBackgroundWindow);
+  }
+}
+
 void AskFullSetupQuestion(const char* directXSentence) {
   if (gDirectXPacked < kLeastDirectX) {
-    FormatText(gDirectXMessage, sizeof gDirectXMessage, "%s, %s", directXSentence, Text(DirectXTooOld));
+    ComposeDirectXRefusal(directXSentence, gDirectXMessage, sizeof gDirectXMessage);
+    LogMessage(gDirectXMessage);
     SetPageDescription(false, false, true, BackLabel, NextLabel, CancelLabel, ProductName, kKeepText,
                        IDC_CANCEL, IDB_PAGE_PICTURE);
     SetPageBodyText(gDirectXMessage);
@@ -110,22 +123,23 @@ void AskFullSetupQuestion(const char* directXSentence) {
     DestroyWindow(gBackgroundWindow);
     return;
   }
+  LogText(directXSentence);
   if (!ReadInstallLocation()) {
+    gFirstInstallation = true;
     SetPageDescription(true, true, true, NoLabel, YesLabel, CancelLabel, ProductName, InstallQuestion, IDC_NEXT,
                        IDB_PAGE_PICTURE);
-    if (ShowMessagePage() == IDC_NEXT) PostStartMessage();
-    else DestroyWindow(gBackgroundWindow);
+    GoOnOrEnd(ShowMessagePage() == IDC_NEXT, "Installing Zarlo");
     return;
   }
   SetPageDescription(true, true, true, RepairLabel, ExitLabel, kKeepText, ProductName, AlreadyInstalled, IDC_BACK,
                      IDB_PAGE_PICTURE);
   if (ShowMessagePage() != IDC_BACK) {
-    DestroyWindow(gBackgroundWindow);
+    GoOnOrEnd(false, nullptr);
     return;
   }
   ReadInstallLocation();
   gRepairFlag = gInstallFolder[0] ? 1 : 0;
-  PostStartMessage();
+  GoOnOrEnd(true, "Repairing Zarlo");
 }
 
 // The uninstaller and the add-on work on the recorded folder, so they ask only when one is recorded; an
@@ -133,27 +147,39 @@ void AskFullSetupQuestion(const char* directXSentence) {
 // safely).
 void AskRecordedInstallQuestion(UiText question) {
   if (!ReadInstallLocation() || !gInstallFolder[0]) {
-    MessageBoxA(gBackgroundWindow, Text(NotInstalled), gCaption, MB_ICONERROR);
+    ShowMessageBox(gBackgroundWindow, Text(NotInstalled), MB_ICONERROR);
     DestroyWindow(gBackgroundWindow);
     return;
   }
   SetPageDescription(true, true, true, NoLabel, YesLabel, CancelLabel, ProductName, question, IDC_NEXT,
                      IDB_PAGE_PICTURE);
-  if (ShowMessagePage() == IDC_NEXT) PostStartMessage();
-  else DestroyWindow(gBackgroundWindow);
+  GoOnOrEnd(ShowMessagePage() == IDC_NEXT, kSetupKind == Uninstaller ? "Uninstalling Zarlo" : "Installing the add-on");
+}
+
+const char* ExitCodeMeaning(int code) {
+  switch (code) {
+    case kExitDone: return "done";
+    case kExitFailed: return "failed, as said above";
+    case kExitNotInstalled: return "Zarlo is not installed";
+    case kExitSystemRefused: return "this Windows or its DirectX cannot run Zarlo";
+    case kExitBadCommandLine: return "a bad command line";
+  }
+  return "as the uninstaller's copy ended";
 }
 }  // namespace
 
 void ChooseCaption() { CopyText(gCaption, sizeof gCaption, Text(kSetupKind == AddOnSetup ? AddOnCaption : SetupCaption)); }
 
-bool RelaunchFromTemporaryFolder(const char* commandLine) {
+bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switches, int* exitCode) {
+  *exitCode = kExitDone;
   if (kSetupKind != Uninstaller) return false;
   if (ContainsText(commandLine, kRelaunchSwitch)) {
     ScheduleRemovalOfOwnCopy();
     return false;
   }
+  // Each failure is said, so the uninstaller never ends without a word; unattended, it is a failure.
+  if (gSilent) *exitCode = kExitFailed;
   wchar_t program[kWidePathSize], temporary[kWidePathSize], folder[kWidePathSize] = L"", copy[kWidePathSize];
-  // Each failure is said, so the uninstaller never ends without a word.
   if (!ProgramAndTemporaryFolder(program, temporary)) {
     ShowRelaunchFailure(temporary);
     return true;
@@ -187,13 +213,46 @@ bool RelaunchFromTemporaryFolder(const char* commandLine) {
     ShowRelaunchFailure(folder);
     return true;
   }
-  wchar_t parameters[sizeof kRelaunchSwitch];
-  WidenPath(kRelaunchSwitch, parameters);
-  if (reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", copy, parameters, folder, SW_SHOWNORMAL)) <= 32) {
+  // The copy gets the switches it was given (the log's path made absolute, since the copy starts in
+  // another folder) and the relaunch switch.
+  char passed[kPathSize + 32];
+  wchar_t parameters[kPathSize + 32];
+  if (!PassOnSwitches(switches, passed, sizeof passed - sizeof kRelaunchSwitch - 1) ||
+      !AppendText(passed, sizeof passed, passed[0] ? " " : "") || !AppendText(passed, sizeof passed, kRelaunchSwitch) ||
+      MultiByteToWideChar(CP_ACP, 0, passed, -1, parameters, int(kPathSize + 32)) <= 0) {
     DeleteFileW(copy);
     RemoveDirectoryW(folder);
     ShowRelaunchFailure(copy);
+    return true;
   }
+  // Unattended, the copy signals its success before it removes this program's file, which it can only
+  // do once this program has ended.
+  OwnedHandle succeeded(gSilent ? MakeCopySucceededSignal() : nullptr);
+  SHELLEXECUTEINFOW start = {};
+  start.cbSize = sizeof start;
+  // Unattended, the uninstaller waits for its copy and ends with the copy's exit code: deployment tools
+  // wait for the program they started, and read its code.
+  start.fMask = gSilent ? SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI : 0;
+  start.lpVerb = L"open";
+  start.lpFile = copy;
+  start.lpParameters = parameters;
+  start.lpDirectory = folder;
+  start.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&start)) {
+    DeleteFileW(copy);
+    RemoveDirectoryW(folder);
+    ShowRelaunchFailure(copy);
+    return true;
+  }
+  LogFormat("Started the uninstaller's copy in the temporary folder with %s", passed);
+  if (!gSilent) return true;
+  OwnedHandle process(start.hProcess);
+  if (!process) {
+    LogText("The uninstaller's copy could not be waited for");
+    return true;
+  }
+  *exitCode = int(WaitForCopy(process.Get(), succeeded.Get()));
+  if (*exitCode == kExitDone) LogText("The uninstaller's copy succeeded; it removes this program's file once it has ended");
   return true;
 }
 
@@ -210,8 +269,39 @@ bool CheckWindowsVersion() {
   GetVersionExA(&version);
   const UiText refusal = VersionRefusal(version.dwPlatformId, version.dwMajorVersion, version.dwMinorVersion);
   if (refusal == UiTextCount) return true;
-  MessageBoxA(nullptr, Text(refusal), gCaption, MB_ICONERROR);
+  ShowMessageBox(nullptr, Text(refusal), MB_ICONERROR);
   return false;
+}
+
+void ShowSwitches() { ShowMessageBox(nullptr, Text(SwitchesHelp), MB_ICONINFORMATION); }
+
+bool OpenLogOfRun(Switches* switches, const char* commandLine) {
+  if (switches->logPath[0]) {
+    // Absolute, so that the uninstaller's copy, which starts in another folder, appends to the same file.
+    char full[kPathSize];
+    const DWORD length = GetFullPathNameA(switches->logPath, sizeof full, full, nullptr);
+    if (length > 0 && length < sizeof full) CopyText(switches->logPath, sizeof switches->logPath, full);
+    if (!OpenRunLog(switches->logPath)) {
+      if (gSilent) return false;  // nothing could say why the run did nothing
+      ShowNamedMessage(kCreateFailedText, switches->logPath);
+    }
+  }
+  LogFormat("%s started with the command line: %s", gCaption, commandLine);
+  if (switches->unknown[0] && !gSilent) LogFormat("Ignored (a run with windows reads no switch but these): %s", switches->unknown);
+  return true;
+}
+
+int RefuseCommandLine(const char* unknown) {
+  LogFormat("Refused: %s is no switch of this program (/S, /LOG=PATH, /?)", unknown);
+  return kExitBadCommandLine;
+}
+
+int FinishRun(int exitCode) {
+  // A run with windows always ends with 0: what happened is said in the lines before.
+  if (gSilent) LogFormat("Result: %d (%s)", exitCode, ExitCodeMeaning(exitCode));
+  else LogFormat("Ended with exit code %d", exitCode);
+  CloseRunLog();
+  return exitCode;
 }
 
 void AskOpeningQuestion(const char* directXSentence) {

@@ -4,12 +4,24 @@
 #include <windows.h>
 
 #include "base/ui_text.h"
+#include "platform/command_line.h"
 
 // Fixes the caption of every window and message box for the setup kind.
 void ChooseCaption();
+// The list of switches and exit codes (/?), in a message box.
+void ShowSwitches();
+// Opens the log that /LOG names (its path made absolute) and notes the start of the run. False when an
+// unattended run cannot open its log: it ends then. A run with windows says so and goes on without one.
+bool OpenLogOfRun(Switches* switches, const char* commandLine);
+// An unattended run's answer to a word that is no switch: the log names it; the exit code.
+int RefuseCommandLine(const char* unknown);
+// Notes the exit code in the log and closes it; returns the code.
+int FinishRun(int exitCode);
 // The uninstaller started without "/FZVLQDVE" copies itself into a new folder of its own in the
-// temporary folder and starts the copy there; true when the caller is to end (whatever the outcome).
-bool RelaunchFromTemporaryFolder(const char* commandLine);
+// temporary folder and starts the copy there with the switches it was given; true when the caller is to
+// end then (whatever the outcome), with *exitCode: unattended, the copy's own (the uninstaller waits for
+// it), or the failure to start it; else 0.
+bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switches, int* exitCode);
 // The refusal text for a Windows version, or UiTextCount when it passes.
 UiText VersionRefusal(DWORD platformId, DWORD major, DWORD minor);
 // Reads the Windows version and shows the refusal; true when the version passes.

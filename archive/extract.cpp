@@ -51,7 +51,11 @@ bool WriteBlocks(FileHandle file, uint32_t offset) {
 }
 }  // namespace
 
-bool ExtractEntry(const char* name, const char* destination, const char* const* skipList, int skipCount) {
+bool ExtractEntry(const char* name, const char* destination, const char* const* skipList, int skipCount,
+                  EntryMade* made) {
+  EntryMade noted = {};
+  if (!made) made = &noted;
+  *made = EntryMade{};
   uint32_t offset;
   if (name) {
     if (TextLength(name) > kEntryNameSize) {
@@ -86,10 +90,13 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
       char folder[kPathSize];
       CopyText(folder, sizeof folder, destination);
       DropFinalBackslash(folder);
-      walked = CreateFolderPath(folder, FolderMode::Folder) &&
-               WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
+      int folders = 0;
+      walked = CreateFolderPath(folder, FolderMode::Folder, &folders);
+      made->destinationFolders = uint8_t(folders);
+      walked = walked && WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
     }
   }
+  made->firstFolder = uint8_t(gPackage.held.made);
   const char* leafText = record.name + TextLength(record.name);
   while (leafText > record.name && !IsPathSeparator(leafText[-1])) --leafText;
   PartName leaf;
@@ -103,11 +110,13 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   for (int i = 0; i < skipCount && !isProtected; ++i) isProtected = ContainsNoCase(path, skipList[i]);
   if (isProtected && ProbePart(folder, leaf) == PartKind::File) return true;
   FileHandle file = nullptr;
+  bool replaced = false;
   {
     PhaseTimer timing(kCreatePhase);
-    file = CreateFileIn(folder, leaf, path);
+    file = CreateFileIn(folder, leaf, path, &replaced);
   }
   if (!file) return false;
+  made->file = !replaced;
   const bool extracted = WriteBlocks(file, offset);
   {
     PhaseTimer timing(kClosePhase);
@@ -120,7 +129,10 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   return extracted;
 }
 
-bool CreateFolderPath(const char* path, FolderMode mode) {
+bool CreateFolderPath(const char* path, FolderMode mode, int* made) {
+  int count = 0;
+  if (!made) made = &count;
+  *made = 0;
   char folder[kPathSize];
   if (!CopyText(folder, sizeof folder, path)) return false;
   size_t length = TextLength(folder);
@@ -143,8 +155,11 @@ bool CreateFolderPath(const char* path, FolderMode mode) {
     if (folder[i] != '\\') continue;
     folder[i] = 0;
     created = CreateOneFolder(folder);  // the drive root and existing folders fail here, as expected
+    *made += created;
     folder[i] = '\\';
   }
-  if (mode == FolderMode::Folder) return CreateOneFolder(folder);
+  if (mode == FolderMode::File) return created;
+  created = CreateOneFolder(folder);
+  *made += created;
   return created;
 }

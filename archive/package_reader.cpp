@@ -83,6 +83,16 @@ bool NextRecord() {
   return read;
 }
 
+bool ReadRecord(uint32_t index) {
+  if (gPackage.header.version == kArchiveVersionSingle) return index == 0;  // current is its one record
+  if (index >= gPackage.header.entryCount || !gPackage.directory) return false;
+  if (!SeekFile(gPackage.directory, index * uint32_t(sizeof(DirectoryRecord)))) return false;
+  gPackage.cursor = index + 1;
+  bool read = ReadFromFile(gPackage.directory, &gPackage.current, sizeof gPackage.current);
+  gPackage.current.name[kEntryNameSize - 1] = 0;
+  return read;
+}
+
 uint32_t FindEntry(const char* name) {
   if (!gPackage.directory || !SeekFile(gPackage.directory, 0)) return 0;
   for (uint32_t i = 0; i < gPackage.header.entryCount; ++i) {

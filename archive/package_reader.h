@@ -28,5 +28,7 @@ extern PackageReader gPackage;
 bool OpenPackage(const void* data, uint32_t length);
 bool RewindDirectory();
 bool NextRecord();
+// Reads directory record index into current, as the walk would have reached it.
+bool ReadRecord(uint32_t index);
 uint32_t FindEntry(const char* name);   // data offset of the entry, 0 when not found
 bool ClosePackage();

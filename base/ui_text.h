@@ -59,6 +59,7 @@ enum UiText {
   FilesLeft,
   FilesLeftMore,
   FilesLeftAdvice,
+  SwitchesHelp,
   UiTextCount,
 };
 

@@ -13,10 +13,12 @@ set(ZARLO_ADDON_DIGEST "" CACHE FILEPATH "digest for AddOnSetup.exe")
 
 set(CMAKE_BUILD_TYPE MinSizeRel)
 # Small programs: no unwind tables (nothing unwinds without exceptions), no stack protector or guarded
-# function statics (both would pull runtime code in). A program (not a DLL) loads at its fixed base, so
-# it carries no relocation section.
+# function statics (both would pull runtime code in), no jump tables (a switch's table lies among its
+# file's shared constants and would keep every function it jumps into: the install run's steps in the
+# uninstaller, as soon as another function of that file has a constant there). A program (not a DLL)
+# loads at its fixed base, so it carries no relocation section.
 set(SMALL_FLAGS -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fno-ident -Wall -Wextra)
+    -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fno-jump-tables -fno-ident -Wall -Wextra)
 set(PROGRAM_LINK -static -static-libgcc -static-libstdc++ -mwindows -s -Wl,--gc-sections
     -Wl,--no-insert-timestamp -Wl,--build-id=none)
 # The programs run elevated from folders anyone can write to: they keep address-space randomisation and
@@ -55,7 +57,8 @@ math(EXPR PACKAGE_SIZE_LIMIT "${CMAKE_MATCH_1} << ${CMAKE_MATCH_2}")
 function(zarlo_program name kind payload_package payload_digest)
   set(kind_file ${CMAKE_BINARY_DIR}/${name}_kind.cpp)
   file(WRITE ${kind_file}.in "#include \"base/setup_kind.h\"\n#include \"wizard/controller.h\"\n"
-    "const SetupKind kSetupKind = ${kind};\nint RunWizard() { return Run${kind}(); }\n")
+    "const SetupKind kSetupKind = ${kind};\nint RunWizard() { return Run${kind}(); }\n"
+    "int RunUnattended() { return RunUnattended${kind}(); }\n")
   configure_file(${kind_file}.in ${kind_file} COPYONLY)
   set(rc_file ${CMAKE_BINARY_DIR}/${name}.rc)
   set(rc_text "#include \"resources/program.rc\"\n")

@@ -5,6 +5,8 @@ char gGroupFolder[kPathSize] = "Vantrel\\Zarlo";
 int gMakerGroupChoice = 1;
 int gDesktopIcons = 1;
 int gRepairFlag = 0;
+bool gFirstInstallation;
+int gInstallFolderMade;
 
 namespace {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

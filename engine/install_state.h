@@ -9,6 +9,11 @@ extern char gGroupFolder[kPathSize];
 extern int gMakerGroupChoice;   // 1: maker group (default), 0: product group
 extern int gDesktopIcons;       // 1: the game also gets a desktop icon (default)
 extern int gRepairFlag;         // 1 after "Repair" with a recorded folder
+// A first installation: no installation was recorded when the run began (a refused record counts as none).
+// Its copy that fails takes away what the run made (engine/install_undo.h).
+extern bool gFirstInstallation;
+// Folders this run made for the installation folder: it and those above it that were missing (0: none).
+extern int gInstallFolderMade;
 
 constexpr const char kMakerGroupFolder[] = "Vantrel\\Zarlo";
 

@@ -77,7 +77,10 @@ void PaintDue(bool force) {
 }
 }  // namespace
 
+// Without the background window (an unattended run) there is nothing to show: nothing is painted, and no
+// repaint may be asked of a null window (that would repaint every window of the desktop).
 bool ShowProgress() {
+  if (!gBackgroundWindow) return false;
   const int cx = ScreenWidth(), cy = ScreenHeight();
   gProgressBar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, cx / 4, cy - 80, cx / 2, 15,
                                  gBackgroundWindow, reinterpret_cast<HMENU>(IDC_PROGRESS), gInstance, nullptr);
@@ -97,6 +100,7 @@ bool ShowProgress() {
 }
 
 bool UpdateProgress() {
+  if (!gBackgroundWindow) return false;
   const int32_t rows = RowsDue(gProgress.bytesDone, gProgress.total, gProgress.range);
   if (rows > gProgress.revealedRows) {
     char percent[sizeof gPercentText];
@@ -114,6 +118,7 @@ bool UpdateProgress() {
 }
 
 bool HideProgress() {
+  if (!gBackgroundWindow) return false;
   PaintDue(true);
   if (gProgressBar) DestroyWindow(gProgressBar);
   gProgressBar = nullptr;
@@ -124,6 +129,7 @@ bool HideProgress() {
 // During the copy the line waits for the next paint; outside it, it is painted at once.
 void SetStatusText(const char* text) {
   gStatusText = text;
+  if (!gBackgroundWindow) return;
   gStatusChanged = true;
   PaintDue(!gProgressBar);
 }

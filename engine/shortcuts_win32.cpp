@@ -12,6 +12,7 @@
 #include "platform/file_access.h"
 #include "platform/held_folder.h"
 #include "platform/owned.h"
+#include "platform/run_log.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 
@@ -175,6 +176,7 @@ void CreateAllShortcuts() {
     CreateShortcutIn(folders, target, s.linkName, Text(s.description), s.desktop && gDesktopIcons == 1,
                      s.currentUser);
   }
+  LogFormat("Created the shortcuts in the group %s%s", gGroupFolder, gDesktopIcons == 1 ? " and on the desktop" : "");
 }
 
 void DeleteAllShortcuts() {

@@ -12,6 +12,7 @@
 #include "platform/held_folder.h"
 #include "platform/memory_blocks.h"
 #include "platform/process_state.h"
+#include "platform/run_log.h"
 #include "platform/text.h"
 
 void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* context) {
@@ -77,21 +78,33 @@ bool RemoveEmptyFolder(const char* path) {
   return gone;
 }
 
+// A climb from a folder up: it ends at the first folder that stays, or after the levels asked for.
+struct Climb {
+  int left;  // folders still to try; negative: up to the drive's root
+  int removed;
+  bool stopped;
+};
+
 void RemoveChainFolder(const char* folder, void* context) {
-  bool& stopped = *static_cast<bool*>(context);
-  if (!stopped) stopped = !RemoveEmptyFolder(folder);
+  Climb& climb = *static_cast<Climb*>(context);
+  if (climb.stopped || climb.left == 0) return;
+  if (climb.left > 0) --climb.left;
+  climb.stopped = !RemoveEmptyFolder(folder);
+  if (!climb.stopped) ++climb.removed;
 }
 
 // The manifest's removal: the folders held on the way to the last name, and what stayed.
 struct ManifestRemoval {
   HeldPath held;
   RemovalReport* report;
+  bool uninstallerRuns;  // the installed uninstaller is left for later
 };
 
 // Deletes one installed file; the walk to it has deleted the folders the last name left behind, when
 // that left them empty.
 void RemoveInstalledFile(const char* name, void* context) {
   ManifestRemoval& removal = *static_cast<ManifestRemoval*>(context);
+  if (removal.uninstallerRuns && CompareNoCase(name, kInstalledUninstaller) == 0) return;
   // A folder that is missing, or a link, on the way holds nothing of the game.
   PartKind met = PartKind::Other;
   if (!WalkToFolderOf(removal.held, gInstallFolder, name, false, &met)) return;
@@ -135,12 +148,13 @@ char* ReadManifest(uint32_t* size) {
 }
 
 // Removes what the manifest names (the data is consumed: its line ends become NULs).
-void RemoveManifestFiles(char* data, uint32_t size, RemovalReport* report) {
+void RemoveManifestFiles(char* data, uint32_t size, RemovalReport* report, bool uninstallerRuns) {
   ManifestRemoval removal = {};
   removal.report = report;
   // The manifest lists its names folder by folder: a folder is tried when the walk leaves it, so each
   // goes as soon as its last file is gone, for one attempt per folder rather than per file.
   removal.held.deleteLeft = true;
+  removal.uninstallerRuns = uninstallerRuns;
   WalkManifest(data, size, RemoveInstalledFile, &removal);
   DeleteEmptiedFolders(removal.held);
   ResetHeldPath(removal.held);
@@ -172,7 +186,7 @@ bool PutFile(FolderHandle folder, const char* name, FileHandle source, const cha
 // running copy's file) go back where the records and the uninstall shortcut expect them.
 void RestoreUninstaller(const char* manifest, uint32_t size) {
   // Both go back under the names the package gave them.
-  const char* const names[] = {"UnInstall\\Manifest.txt", "UnInstall\\Uninstall.exe"};
+  const char* const names[] = {"UnInstall\\Manifest.txt", kInstalledUninstaller};
   for (const char* name : names) {
     HeldPath held = {};
     PartKind met = PartKind::Other;
@@ -204,6 +218,62 @@ void RemoveApplicationData() {
     DeletePart(appData, maker);  // only when it is empty
   }
   ReleaseFolder(appData);
+}
+
+// What stays below a folder, listed in the log one part a line, as the user finds it: files, links (as
+// links), and folders that hold nothing. Through held folders, like every walk below a game folder.
+struct Listing {
+  FolderHandle folder;
+  char* path;      // the folder's path, and the part's while it is listed
+  size_t length;   // of the folder's path
+  int depth;
+  uint32_t parts;  // parts seen in the folder
+  const char* leaving;  // a path that goes later (the running uninstaller); null: none
+};
+
+void LogPart(const PartName& name, PartKind kind, void* context) {
+  Listing& listing = *static_cast<Listing*>(context);
+  ++listing.parts;
+  char shown[kPathSize];
+  PartNameText(name, shown, sizeof shown);
+  listing.path[listing.length] = 0;
+  AppendText(listing.path, kPathSize, "\\");
+  AppendText(listing.path, kPathSize, shown);
+  if (listing.leaving && CompareNoCase(listing.path, listing.leaving) == 0) {
+    listing.path[listing.length] = 0;
+    return;
+  }
+  PartKind found = PartKind::Other;
+  FolderHandle below =
+      kind == PartKind::Folder && listing.depth < 64 ? HoldPart(listing.folder, name, false, &found) : nullptr;
+  if (below) {
+    Listing inner = {below, listing.path, TextLength(listing.path), listing.depth + 1, 0, listing.leaving};
+    ListFolder(below, LogPart, &inner);
+    ReleaseFolder(below);
+    if (!inner.parts) LogFormat("Stays: %s\\", listing.path);
+  } else if (kind == PartKind::Folder) {
+    LogFormat("Stays: %s\\ (not listed)", listing.path);
+  } else {
+    LogFormat(kind == PartKind::Link ? "Stays: %s (a link)" : "Stays: %s", listing.path);
+  }
+  listing.path[listing.length] = 0;
+}
+
+void LogWhatStays(const char* folder, const char* leaving) {
+  if (!RunLogIsOpen()) return;
+  char path[kPathSize];
+  CopyText(path, sizeof path, folder);
+  DropFinalBackslash(path);
+  PartName name;
+  FolderHandle parent = HoldContainingFolder(path, &name);
+  PartKind found = PartKind::Other;
+  FolderHandle self = parent ? HoldPart(parent, name, false, &found) : nullptr;
+  if (self) {
+    Listing listing = {self, path, TextLength(path), 0, 0, leaving};
+    ListFolder(self, LogPart, &listing);
+    ReleaseFolder(self);
+  }
+  if (parent) ReleaseFolder(parent);
 }
 
 void ShowFilesLeft(const RemovalReport& report) {
@@ -244,8 +314,8 @@ void RemoveFolderChain(const char* base, const char* sub) {
   if (!sub[0]) {
     // Climbing from base: each folder is asked for through the one above it, by name, since folders
     // above a game folder may lawfully be links; the first that stays ends the climb.
-    bool stopped = false;
-    WalkFolderChain(base, "", RemoveChainFolder, &stopped);
+    Climb climb = {-1, 0, false};
+    WalkFolderChain(base, "", RemoveChainFolder, &climb);
     return;
   }
   // Below base: the sub's folders are held as themselves from base, and removed from the deepest up.
@@ -258,6 +328,35 @@ void RemoveFolderChain(const char* base, const char* sub) {
   WalkToFolderOf(held, base, name, false, &met);
   DeleteEmptiedFolders(held);
   ResetHeldPath(held);
+}
+
+bool RemoveInstalledUninstaller() {
+  HeldPath held = {};
+  PartKind met = PartKind::Other;
+  PartName leaf;
+  const char* leafText = LastPart(kInstalledUninstaller);
+  bool gone = true;
+  if (WalkToFolderOf(held, gInstallFolder, kInstalledUninstaller, false, &met) &&
+      MakePartName(leafText, TextLength(leafText), &leaf)) {
+    const DeleteResult deleted = DeletePart(HeldFolderOf(held), leaf);
+    gone = deleted == DeleteResult::Deleted || deleted == DeleteResult::Missing;
+    if (!gone) {
+      char path[kPathSize];
+      CopyText(path, sizeof path, gInstallFolder);
+      AppendText(path, sizeof path, kInstalledUninstaller);
+      NoteLeftOver(nullptr, path);
+    }
+    DeleteEmptiedFolders(held);
+  }
+  ResetHeldPath(held);
+  RemoveFolderChain(gInstallFolder, "");
+  return gone;
+}
+
+int RemoveFolderLevels(const char* folder, int levels) {
+  Climb climb = {levels, 0, false};
+  if (levels > 0) WalkFolderChain(folder, "", RemoveChainFolder, &climb);
+  return climb.removed;
 }
 
 void RemoveFolderTree(const char* path, RemovalReport* report) {
@@ -286,7 +385,7 @@ void RemoveFolderTree(const char* path, RemovalReport* report) {
   ReleaseFolder(parent);
 }
 
-bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles) {
+bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles, bool uninstallerRuns) {
   // An installation folder that is empty or relative would make every name of the manifest relative to
   // the current folder or the current drive: there is nothing of the game to remove then.
   if (!IsUsableInstallFolder(gInstallFolder, TextLength(kManifestName + 1))) return false;
@@ -298,19 +397,29 @@ bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles) {
   if (manifest) {
     // The walk consumes the manifest; the second half of the block keeps it whole in case it must go back.
     memcpy(manifest + size, manifest, size);
-    RemoveManifestFiles(manifest, size, &report);
+    LogFormat("Removing the files that %s%s names", gInstallFolder, kManifestName + 1);
+    RemoveManifestFiles(manifest, size, &report, uninstallerRuns);
     RemoveFolderChain(gInstallFolder, "");
     char folder[kPathSize];
     CopyText(folder, sizeof folder, gInstallFolder);
     DropFinalBackslash(folder);
-    if (offerOrphanedFiles && FolderExists(folder) && offerOrphanedFiles()) {
-      // The forced removal tries everything there again, the manifest's leftovers included.
-      report = RemovalReport{};
-      RemoveFolderTree(gInstallFolder, &report);
-      RemoveFolderChain(gInstallFolder, "");
+    if (offerOrphanedFiles && FolderExists(folder)) {
+      if (offerOrphanedFiles()) {
+        // The forced removal tries everything there again, the manifest's leftovers included.
+        LogText("Removing everything else in the installation folder");
+        report = RemovalReport{};
+        RemoveFolderTree(gInstallFolder, &report);
+        RemoveFolderChain(gInstallFolder, "");
+      } else {
+        char uninstaller[kPathSize];
+        const bool named = uninstallerRuns && CopyText(uninstaller, sizeof uninstaller, gInstallFolder) &&
+                           AppendText(uninstaller, sizeof uninstaller, kInstalledUninstaller);
+        LogWhatStays(folder, named ? uninstaller : nullptr);
+      }
     }
   }
   RemoveApplicationData();
+  LogText("Removed the game's application data");
   if (manifest && report.left) {
     RestoreUninstaller(manifest + size, size);
     ShowFilesLeft(report);

@@ -10,8 +10,15 @@
 using OrphanedFilesOffer = bool (*)();
 // True when the manifest was read and every file it names, and everything the user chose to remove, is
 // gone. False when the manifest could not be read, or files stayed (a message names the first few): the
-// caller then keeps the records and shortcuts, so that the uninstaller can be run again.
-bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles = nullptr);
+// caller then keeps the records and shortcuts, so that the uninstaller can be run again. With
+// uninstallerRuns, the installed uninstaller is still running (it waits for this copy of it) and cannot
+// go yet: the walk leaves it, and RemoveInstalledUninstaller removes it once it has ended.
+bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles = nullptr, bool uninstallerRuns = false);
+// The installed uninstaller's program, as the package names it.
+constexpr char kInstalledUninstaller[] = "UnInstall\\Uninstall.exe";
+// Removes the installed uninstaller and the folders it leaves empty, up the chain as the run does; true
+// when it is gone.
+bool RemoveInstalledUninstaller();
 // The install manifest below the installation folder (whose backslash this doubles, as the file system
 // allows); letter case does not matter on the file system.
 constexpr char kManifestName[] = "\\uninstall\\manifest.txt";
@@ -25,6 +32,10 @@ void RemoveFolderTree(const char* path, RemovalReport* report = nullptr);
 // drive's or share's root. Either way the chain stops at the first folder that is not empty, is a link,
 // or is reserved, so a folder that other programs reach through a link is never removed.
 void RemoveFolderChain(const char* base, const char* sub);
+// Removes folder and then each folder above it, levels folders in all, while each is empty: the folders a
+// run made for an installation folder. The same climb as RemoveFolderChain's with an empty sub, cut short
+// after levels folders. Returns how many were removed.
+int RemoveFolderLevels(const char* folder, int levels);
 
 // The manifest walk, portable: calls onName for every name that a line end follows, with names that
 // the entry-name rules refuse (archive/entry_name.h) or that do not fit a path already skipped. The

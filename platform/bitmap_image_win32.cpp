@@ -4,6 +4,7 @@
 #include "base/setup_kind.h"
 #include "platform/bitmap_image.h"
 #include "platform/file_access.h"
+#include "platform/message_box.h"
 #include "platform/process_state.h"
 
 bool LoadBitmapImage(int resourceId, ImageRecord* image) {
@@ -21,8 +22,7 @@ bool LoadBackgroundImages(int resourceId, ImageRecord* colour, ImageRecord* disp
   // The setup programs start grey and regain colour while copying; the uninstaller shows colour.
   ImageRecord* grey = kSetupKind == Uninstaller ? colour : display;
   if (!MakeGreyImage(grey))
-    MessageBoxA(gBackgroundWindow,
-                "Unable to make a monochrome bitmap, the bitmap is not paletted or 24 bits per pixel.", gCaption,
-                MB_ICONERROR);
+    ShowMessageBox(gBackgroundWindow,
+                   "Unable to make a monochrome bitmap, the bitmap is not paletted or 24 bits per pixel.", MB_ICONERROR);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/process_state.h"
+#include "platform/run_log.h"
 #include "platform/text.h"
 
 FileHandle const kMemoryArchiveHandle = reinterpret_cast<FileHandle>(static_cast<intptr_t>(-2));
@@ -40,7 +41,10 @@ void ShowNamedMessage(const char* text, const char* name) {
   ShowMessage(gMessageBuffer);
 }
 
-void ShowMessage(const char* text) { SystemShowMessage(text); }
+void ShowMessage(const char* text) {
+  LogMessage(text);
+  if (!gSilent) SystemShowMessage(text);
+}
 
 FileHandle OpenFileForRead(const char* name) {
   FileHandle handle = OpenWaitingOutLocks(name, OpenMode::Read);

@@ -26,6 +26,7 @@ bool SeekFile(FileHandle handle, uint32_t offset);
 uint32_t SeekFileEnd(FileHandle handle);
 bool FileExists(const char* path);
 bool FolderExists(const char* path);
+// The layer's one message box; noted in the run's log too, and in an unattended run only there.
 void ShowMessage(const char* text);
 
 // Stamps a file with one time (creation, last access, last write); a Windows FILETIME value in UTC.

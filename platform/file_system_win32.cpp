@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/file_system.h"
+#include "platform/message_box.h"
 #include "platform/owned.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
@@ -46,7 +47,7 @@ FileHandle SystemCreateTemp() {
     if (h == INVALID_HANDLE_VALUE) DeleteFileA(name);
   }
   if (h == INVALID_HANDLE_VALUE) {
-    MessageBoxA(gBackgroundWindow, kCreateFailedText, gCaption, MB_ICONERROR);
+    ShowMessageBox(gBackgroundWindow, kCreateFailedText, MB_ICONERROR);
     return nullptr;
   }
   return h;
@@ -105,6 +106,7 @@ FoundKind SystemFindFirst(const char* pattern) {
 
 void SystemSleep(uint32_t milliseconds) { Sleep(milliseconds); }
 
+// Shown only: ShowMessage has noted it in the log, and an unattended run never comes here.
 void SystemShowMessage(const char* text) {
   SetFocus(gBackgroundWindow);
   MessageBoxA(gBackgroundWindow, text, gCaption, MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);

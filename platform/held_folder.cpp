@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/run_log.h"
 
 namespace {
 // Deeper than this a removal does not descend: what lies there stays, and is reported.
@@ -34,6 +35,7 @@ void ResetHeldPath(HeldPath& held) {
 
 bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool create, PartKind* met) {
   *met = PartKind::Other;
+  held.made = 0;
   size_t folderLength = TextLength(name);
   while (folderLength && !IsPathSeparator(name[folderLength - 1])) --folderLength;
   if (folderLength) --folderLength;  // the folder part, without its final backslash
@@ -58,7 +60,7 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
       break;
     keep = level;
   }
-  if (held.deleteLeft) DeleteEmptiedFolders(held, keep);
+  if (held.deleteLeft) DeleteEmptiedFolders(held, keep + 1);
   ReleaseBelow(held, keep);
 
   for (size_t start = keep ? held.ends[keep] + 1 : 0; start < folderLength;) {
@@ -69,6 +71,7 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
     FolderHandle next = HoldPart(held.folders[held.depth], part, create, met);
     if (!next) return false;
     ++held.depth;
+    if (*met == PartKind::Missing && !held.made) held.made = held.depth;
     held.folders[held.depth] = next;
     held.ends[held.depth] = end;
     memcpy(held.path, name, end);
@@ -78,10 +81,10 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
   return true;
 }
 
-void DeleteEmptiedFolders(HeldPath& held, int keep) {
+void DeleteEmptiedFolders(HeldPath& held, int lowest) {
   // Each folder is deleted through its parent while it is still held, then let go, which completes the
   // deletion; the first that is not empty ends the climb (its parents are not empty either).
-  while (held.depth > keep) {
+  while (held.depth > 0 && held.depth >= lowest) {
     PartName part;
     if (!PartOfLevel(held, held.depth, &part) || DeletePart(held.folders[held.depth - 1], part) != DeleteResult::Deleted)
       return;
@@ -89,12 +92,15 @@ void DeleteEmptiedFolders(HeldPath& held, int keep) {
   }
 }
 
-FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName) {
+FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName, bool* replacedFile) {
   bool replaced = false;
   for (;;) {
     PartKind found = PartKind::Missing;
     uint32_t error = 0;
-    if (FileHandle file = CreatePartFile(folder, name, &found, &error)) return file;
+    if (FileHandle file = CreatePartFile(folder, name, &found, &error)) {
+      if (replacedFile) *replacedFile = replaced;
+      return file;
+    }
     if (found == PartKind::File && !replaced) {
       // The file there goes first, through a handle of its own: if it is a hard link, the other names
       // keep their bytes, and the new file is the game's alone.
@@ -123,6 +129,7 @@ FileHandle OpenFileIn(FolderHandle folder, const PartName& name, const char* dis
 }
 
 void NoteLeftOver(RemovalReport* report, const char* name) {
+  LogFormat("Not removed: %s", name);  // every one, where the report keeps the first few
   if (!report) return;
   if (report->left < kReportedNames) CopyText(report->names[report->left], kPathSize, name);
   ++report->left;

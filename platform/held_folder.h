@@ -41,7 +41,8 @@ FolderHandle HoldFolder(const char* path);
 FolderHandle HoldApplicationDataFolder();
 void ReleaseFolder(FolderHandle folder);
 // The part name of folder, held as a folder of its own. With create, a missing part is made first. Null
-// when it is not a folder reached as itself; *found then tells what is there.
+// when it is not a folder reached as itself; *found then tells what is there. Held, *found tells what was
+// there before: Folder, or Missing when this call made it.
 FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, PartKind* found);
 // A new file called name in folder, opened for reading and writing without sharing. Null when anything
 // of that name is there already (*found then tells what), or when it cannot be made (*found is Missing
@@ -72,7 +73,8 @@ bool IsReservedFolder(FolderHandle folder);
 // The folders held on the way from a game folder to the folder of the last name walked: folders[0] is
 // the game folder, folders[i] the part of the path that ends at ends[i]. Walking to the next name keeps
 // the parts the two share, so entries that come folder by folder open each folder once. Nothing is held
-// while root is empty (a zero-filled HeldPath holds nothing).
+// while root is empty (a zero-filled HeldPath holds nothing). made is the first level that the last walk
+// made (0: it made none); a folder made is empty, so every level below it was made by that walk too.
 constexpr int kMaxHeldDepth = 130;  // a 260-character path has at most this many parts
 struct HeldPath {
   char root[kPathSize];  // the game folder as it was named
@@ -83,24 +85,25 @@ struct HeldPath {
   // A removal's walk: each folder the walk leaves for another is deleted when it is empty, through its
   // parent while still held, deepest first (its parents are not empty when it stays).
   bool deleteLeft;
+  int made;
 };
 void ResetHeldPath(HeldPath& held);  // releases everything held
 // Holds root and then each folder of the relative name's folder part (name up to its last separator),
 // making missing folders with create. True when folders[depth] is that folder; otherwise *met is what
 // the walk met where it stopped (a link, a file, a missing folder) and nothing is held below it.
 bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool create, PartKind* met);
-// Deletes the held folders from the deepest up while each is empty, down to folders[keep] (never the game
-// folder itself); each goes through its parent while still held, and the first that stays ends it (its
-// parents are not empty).
-void DeleteEmptiedFolders(HeldPath& held, int keep = 0);
+// Deletes the held folders from the deepest up to level lowest (1: the one below the game folder) while
+// each is empty, never the game folder itself; each goes through its parent while still held, and the
+// first that stays ends it (its parents are not empty).
+void DeleteEmptiedFolders(HeldPath& held, int lowest = 1);
 // The held folder that walking a name ended in.
 inline FolderHandle HeldFolderOf(const HeldPath& held) { return held.root[0] ? held.folders[held.depth] : nullptr; }
 
 // Creates the file name in folder new for writing. A file already there is deleted first, through a
 // handle of its own, so a hard link is broken and never written into; a link, a folder, or a file that
 // cannot be deleted (in use, read-only) fails. Failures show kCreateFailedText naming displayName (none
-// when it is null).
-FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName);
+// when it is null). *replaced (when given) tells whether a file of that name was there before.
+FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName, bool* replaced = nullptr);
 
 // Opens the file name in folder for reading, as itself. Failures show kOpenFailedText naming displayName.
 FileHandle OpenFileIn(FolderHandle folder, const PartName& name, const char* displayName);

@@ -86,10 +86,13 @@ FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, Pa
   *found = PartKind::Other;
   if (!folder || !PartText(name, text)) return nullptr;
   const int parent = ToDescriptor(folder);
-  if (create) mkdirat(parent, text, 0755);  // an existing part is looked at below
+  const bool made = create && mkdirat(parent, text, 0755) == 0;  // an existing part is looked at below
   Host().partOpens++;
   int fd = openat(parent, text, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) return FromDescriptor(fd);
+  if (fd >= 0) {
+    *found = made ? PartKind::Missing : PartKind::Folder;
+    return FromDescriptor(fd);
+  }
   *found = Probe(parent, text);
   if (*found == PartKind::Folder) *found = PartKind::Other;  // there, but it did not open
   return nullptr;

@@ -211,7 +211,10 @@ FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, Pa
   NTSTATUS status = OpenPart(&item, AsHandle(folder), name, kFolderAccess, kShareAll, create ? FILE_OPEN_IF : FILE_OPEN,
                              FILE_DIRECTORY_FILE, &done);
   if (status >= 0) {
-    if (done == FILE_CREATED) return item;  // made just now: nothing else can be there
+    if (done == FILE_CREATED) {  // made just now: nothing else can be there
+      *found = PartKind::Missing;
+      return item;
+    }
     bool followed = false;
     *found = Examine(item, AsHandle(folder), name, &followed);
     if (*found == PartKind::Folder) return item;

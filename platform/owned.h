@@ -31,6 +31,12 @@ class Owned {
     if (Traits::Holds(value_)) Traits::Close(value_);
     value_ = value;
   }
+  // Hands the value over to a holder that lives longer (a process-wide one); it is no longer closed here.
+  Type Release() {
+    Type value = value_;
+    value_ = Type();
+    return value;
+  }
 
  private:
   Type value_ = Type();

@@ -2,3 +2,4 @@
 
 char gMessageBuffer[512];
 char gCaption[64] = "Zarlo Setup v1.0";
+bool gSilent;

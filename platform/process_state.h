@@ -6,6 +6,8 @@
 extern char gMessageBuffer[512];
 // Caption of every message box, set by start-up before anything else runs.
 extern char gCaption[64];
+// An unattended run (/S): no window and no message box at all; what a window would say goes to the log.
+extern bool gSilent;
 
 #ifdef _WIN32
 #include <windows.h>

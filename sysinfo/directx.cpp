@@ -1,8 +1,13 @@
 #include "sysinfo/directx.h"
 
+#include "base/ui_text.h"
 #include "platform/text.h"
 
 uint32_t gDirectXPacked;
+
+void ComposeDirectXRefusal(const char* sentence, char* text, size_t capacity) {
+  FormatText(text, capacity, "%s, %s", sentence, Text(DirectXTooOld));
+}
 
 uint32_t PackDirectXVersion(uint32_t major, uint32_t minor, char letter) {
   uint32_t packed = ((major * 256) + minor) * 256;

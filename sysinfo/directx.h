@@ -1,6 +1,7 @@
 // DirectX version detection: the diagnostics component first, else the file versions of DirectX
 // system libraries.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct DirectXVersion {
@@ -10,6 +11,10 @@ struct DirectXVersion {
 };
 
 extern uint32_t gDirectXPacked;  // ((major * 256) + minor) * 256 + letter index; 0: none found
+constexpr uint32_t kLeastDirectX = 0x90003;  // 9.0c, what the game needs
+
+// The DirectX page's text for an older version: the status sentence, then why the installation stops.
+void ComposeDirectXRefusal(const char* sentence, char* text, size_t capacity);
 
 const char* DescribeDirectXVersion();
 void DetectDirectXVersion(uint32_t* packed, char* text, int capacity);

@@ -3,11 +3,13 @@
 
 #include "base/ids.h"
 #include "engine/install_run.h"
+#include "engine/install_state.h"
 #include "engine/registry_records.h"
 #include "engine/shortcuts.h"
 #include "engine/uninstall_run.h"
 #include "platform/background_window.h"
 #include "platform/process_state.h"
+#include "platform/run_log.h"
 #include "wizard/pages.h"
 #include "wizard/status_window.h"
 
@@ -24,23 +26,28 @@ int ShowFinishPage(bool backEnabled, UiText body) {
   return ShowMessagePage();
 }
 
+int Cancelled() {
+  LogText("Cancelled");
+  return 0;
+}
 }  // namespace
 
 int RunFullSetup() {
   enum class Step { Licence, Location, Install, StartMenu, Registry, Finish } step = Step::Licence;
+  bool recorded = false;  // this run wrote the records (and made the shortcuts) before
   for (;;) {
     switch (step) {
       case Step::Licence:
         SetPageDescription(false, true, true, BackLabel, NextLabel, CancelLabel, LicenceTitle, kKeepText, 0,
                            IDB_PAGE_PICTURE);
-        if (ShowLicencePage() != IDC_NEXT) return 0;
+        if (ShowLicencePage() != IDC_NEXT) return Cancelled();
         step = Step::Location;
         break;
       case Step::Location: {
         SetPageDescription(true, true, true, BackLabel, NextLabel, CancelLabel, LocationTitle, LocationBody, 0,
                            IDB_PAGE_PICTURE);
         const int result = ShowLocationPage();
-        if (result == IDC_CANCEL) return 0;
+        if (result == IDC_CANCEL) return Cancelled();
         step = result == IDC_BACK ? Step::Licence : Step::Install;
         break;
       }
@@ -49,7 +56,13 @@ int RunFullSetup() {
         ShowHourglassCursor();
         const bool installed = RunInstall();
         ShowArrowCursor();
-        if (!installed) return 0;  // the failing step has shown its message
+        if (!installed) {
+          // The failing step has shown its message. A first installation leaves nothing, so what an earlier
+          // pass of this run recorded goes as well.
+          if (gFirstInstallation && recorded) RemoveShortcutsAndRecords();
+          LogText("The installation failed");
+          return 0;
+        }
         step = Step::StartMenu;
         break;
       }
@@ -58,10 +71,15 @@ int RunFullSetup() {
         break;
       case Step::Registry:
         WriteInstallRecords();
+        LogText("Wrote the installation's records");
+        recorded = true;
         step = Step::Finish;
         break;
       case Step::Finish:
-        if (ShowFinishPage(true, InstallDone) != IDC_BACK) return EndRun();
+        if (ShowFinishPage(true, InstallDone) != IDC_BACK) {
+          LogText("The installation has completed");
+          return EndRun();
+        }
         step = Step::StartMenu;
         break;
     }
@@ -73,11 +91,12 @@ int RunUninstaller() {
   ShowHourglassCursor();
   if (!RunUninstall(OfferOrphanedFiles)) {
     ShowArrowCursor();
+    LogText("The uninstallation did not complete: the shortcuts and the records stay");
     return 0;
   }
-  DeleteAllShortcuts();
-  DeleteInstallRecords();
+  RemoveShortcutsAndRecords();
   ShowArrowCursor();
+  LogText("Zarlo has been uninstalled");
   ShowFinishPage(false, UninstallDone);
   return EndRun();
 }
@@ -85,10 +104,19 @@ int RunUninstaller() {
 int RunAddOnSetup() {
   if (!RunInstall()) {
     ShowArrowCursor();
+    LogText("The installation failed");
     return 0;
   }
   WriteInstallRecords();
+  LogText("Wrote the installation's records");
   ShowArrowCursor();
+  LogText("The installation has completed");
   ShowFinishPage(false, InstallDone);
   return EndRun();
+}
+
+void RemoveShortcutsAndRecords() {
+  DeleteAllShortcuts();
+  DeleteInstallRecords();
+  LogText("Removed the shortcuts and the records");
 }

@@ -3,6 +3,7 @@
 #include "base/setup_kind.h"
 #include "platform/file_access.h"
 #include "platform/memory_blocks.h"
+#include "platform/message_box.h"
 #include "platform/process_state.h"
 #include "platform/resources.h"
 #include "wizard/page_dialog.h"
@@ -36,7 +37,7 @@ void OpenLicence(HWND page) {
 
 int LicenceButton(HWND page, int id) {
   if (id != IDC_NEXT || IsChecked(page, IDC_ACCEPT)) return id;
-  MessageBoxA(page, Text(LicenceRefused), gCaption, MB_ICONERROR);
+  ShowMessageBox(page, Text(LicenceRefused), MB_ICONERROR);
   return IDC_CANCEL;
 }
 

@@ -6,7 +6,9 @@
 #include "base/ids.h"
 #include "engine/install_state.h"
 #include "platform/file_access.h"
+#include "platform/message_box.h"
 #include "platform/process_state.h"
+#include "platform/run_log.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 #include "wizard/page_dialog.h"
@@ -23,33 +25,47 @@ void OpenLocation(HWND page) {
   SetDlgItemTextA(page, IDC_FOLDER, gInstallFolder);
 }
 
-// True when the folder is there (a file of that name counts) or the user had it created.
+// True when the folder is there (a file of that name counts) or was created: on the user's word when
+// there is a page, at once without one. The folders made are counted for a first installation that
+// fails (engine/install_undo.h).
 bool FolderReady(HWND page) {
   if (FolderExists(gInstallFolder) || FileExists(gInstallFolder)) return true;
-  if (MessageBoxA(page, Text(CreateFolderQuestion), gCaption, MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
-  if (CreateFolderPath(gInstallFolder, FolderMode::Folder)) return true;
-  MessageBoxA(page, Text(CreateFolderFailed), gCaption, MB_ICONWARNING);
+  if (page && ShowMessageBox(page, Text(CreateFolderQuestion), MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
+  int made = 0;
+  const bool created = CreateFolderPath(gInstallFolder, FolderMode::Folder, &made);
+  gInstallFolderMade += made;
+  if (created) {
+    LogFormat("Created the installation folder %s", gInstallFolder);
+    return true;
+  }
+  ShowMessageBox(page, Text(CreateFolderFailed), MB_ICONWARNING);
   return false;
 }
 
 int LocationButton(HWND page, int id) {
   if (id != IDC_NEXT) return id;
   GetDlgItemTextA(page, IDC_FOLDER, gInstallFolder, int(sizeof gInstallFolder));
-  DropFinalBackslash(gInstallFolder);
-  if (!CheckFreeSpace(page, gInstallFolder) || !FolderReady(page)) return 0;
-  if (!AppendText(gInstallFolder, sizeof gInstallFolder, "\\")) return 0;  // no room for the backslash
-  return IDC_NEXT;
+  return SettleInstallFolder(page) ? IDC_NEXT : 0;
 }
 }  // namespace
+
+bool SettleInstallFolder(HWND page) {
+  DropFinalBackslash(gInstallFolder);
+  if (!CheckFreeSpace(page, gInstallFolder) || !FolderReady(page)) return false;
+  return AppendText(gInstallFolder, sizeof gInstallFolder, "\\");  // false: no room for the backslash
+}
 
 int CheckFreeSpace(HWND page, const char* folder) {
   char root[] = "C:\\";
   root[0] = folder[0];
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-  if (!gDiskFreeQuery(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) return 0;
+  if (!gDiskFreeQuery(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
+    LogFormat("The free space of %s could not be asked for", root);  // no message: the page simply stays
+    return 0;
+  }
   const uint64_t freeKiB = uint64_t(sectorsPerCluster) * bytesPerSector * freeClusters / 1024;
   if (freeKiB >= kFreeSpaceMinimumKiB) return 1;
-  MessageBoxA(page, Text(NoFreeSpace), gCaption, MB_ICONERROR);
+  ShowMessageBox(page, Text(NoFreeSpace), MB_ICONERROR);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "base/ids.h"
 #include "platform/background_window.h"
 #include "platform/file_access.h"
+#include "platform/message_box.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
 #include "wizard/page_dialog.h"
@@ -57,7 +58,7 @@ bool CancelAccepted(HWND page) {
   const char* a = label;
   while (*a && *a == *cancel) ++a, ++cancel;
   if (*a != *cancel) return true;
-  return MessageBoxA(page, Text(ConfirmCancel), gCaption, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+  return ShowMessageBox(page, Text(ConfirmCancel), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 void EndPage(HWND page, int result) {

@@ -30,6 +30,9 @@ StartMenuResult RunStartMenuStep();
 // when the user chose to remove what is left.
 bool OfferOrphanedFiles();
 
+// What Next on the location page settles, on gInstallFolder: its drive has the free space, and the folder
+// is there (made on the user's word; without a page, at once). True with the folder's final backslash.
+bool SettleInstallFolder(HWND page);
 // Returns 1 when the drive of the folder has at least 30,720 KiB free, else 0 (with a message on lack
 // of space, owned by page).
 int CheckFreeSpace(HWND page, const char* folder);

@@ -54,6 +54,7 @@ int CloseStatusWindow() {
 }
 
 void RepaintBackground() {
+  if (!gBackgroundWindow) return;  // a null window would repaint every window of the desktop
   InvalidateRect(gBackgroundWindow, nullptr, TRUE);
   UpdateWindow(gBackgroundWindow);
 }

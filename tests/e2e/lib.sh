@@ -79,6 +79,7 @@ scenario_begin() {
   SHOT_NO=0
   LAST_DIALOG=0
   PROG_PID=
+  SCEN_MOUNTS=()
   wine_copy_prefix "$PRISTINE" "$SCEN_DIR/prefix"
   wine_use_prefix "$SCEN_DIR/prefix"
   DRIVE_C=$WINEPREFIX/drive_c
@@ -103,6 +104,8 @@ scenario_end() {
   fi
   wine_end_prefix "$WINEPREFIX"
   [ -n "$PROG_PID" ] && wine_wait_pid "$PROG_PID" 10 > /dev/null
+  local mounted
+  for mounted in "${SCEN_MOUNTS[@]}"; do umount "$mounted" 2> /dev/null || umount -l "$mounted"; done
   if [ "$rc" -eq 0 ] && [ ! -s "$FAILURES" ]; then
     rm -rf "$SCEN_DIR/prefix"
     return 0
@@ -330,6 +333,29 @@ system_state() {
     echo "== $REG_UNINSTALL"; reg_dump "$REG_UNINSTALL"
     echo "== $REG_MAKER_CU"; reg_dump "$REG_MAKER_CU"
   } > "$1"
+}
+
+# state_shape FILE: system_state without the folders' modification times: a run that makes folders inside
+# a folder and removes them again changes that folder's time, not what it holds.
+state_shape() {
+  system_state "$1"
+  sed -i -E 's/^d - [0-9-]+ [0-9:]+ /d /' "$1"
+}
+
+# check_state_as_before WHAT: state_shape now equals state_shape's $SCEN_DIR/before.
+check_state_as_before() {
+  state_shape "$SCEN_DIR/after"
+  local diffs
+  diffs=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 5 | tr '\n' '|')
+  [ -z "$diffs" ] || fail "$1 left changes: $diffs"
+}
+
+# mount_full_drive_under FOLDER SIZE: a tmpfs of SIZE at FOLDER, a folder that is there before the run and
+# that fills up during the copy; scenario_end unmounts it once it has ended the prefix's programs.
+mount_full_drive_under() {
+  mkdir -p "$1"
+  mount -t tmpfs -o size="$2" zarlo-e2e "$1" || { fail "cannot mount a tmpfs on $1 (needs root)"; return 1; }
+  SCEN_MOUNTS+=("$1")
 }
 
 # The reference tree: the package extracted by the packer.

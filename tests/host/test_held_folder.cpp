@@ -20,40 +20,10 @@
 #include "platform/held_folder.h"
 #include "platform/host_record.h"
 #include "temp_folder.h"
+#include "tree_state.h"
 
 namespace {
 using Names = std::vector<std::string>;
-
-// Every entry below path, links as links: type, name, and the bytes or the link's target.
-void Describe(const std::string& root, const std::string& below, Names& lines) {
-  DIR* d = opendir((root + below).c_str());
-  if (!d) return;
-  Names names;
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    std::string rel = below + "/" + name, full = root + rel;
-    struct stat st;
-    lstat(full.c_str(), &st);
-    if (S_ISLNK(st.st_mode)) {
-      char target[512] = "";
-      ssize_t n = readlink(full.c_str(), target, sizeof target - 1);
-      lines.push_back("link " + rel + " -> " + std::string(target, n > 0 ? size_t(n) : 0));
-    } else if (S_ISDIR(st.st_mode)) {
-      lines.push_back("folder " + rel);
-      Describe(root, rel, lines);
-    } else {
-      lines.push_back("file " + rel + " = " + ReadAll(full));
-    }
-  }
-}
-Names TreeState(const std::string& path) {
-  Names lines;
-  Describe(path, "", lines);
-  return lines;
-}
 
 void MakeFolders(const std::string& path) { ASSERT_EQ(std::system(("mkdir -p '" + path + "'").c_str()), 0); }
 void Put(const std::string& path, const std::string& bytes) {

@@ -3,3 +3,4 @@
 #include "wizard/controller.h"
 const SetupKind kSetupKind = FullSetup;
 int RunWizard() { return RunFullSetup(); }
+int RunUnattended() { return RunUnattendedFullSetup(); }

@@ -1,7 +1,8 @@
 # Scenarios of runs that meet trouble: a full disk, a killed copy, a read-only file, registry writes that
 # are refused, a file held open during the uninstallation. Sourced by run.sh.
 
-SCENARIOS+=(disk_full killed_copy repair_read_only registry_denied uninstall_held_file)
+SCENARIOS+=(disk_full killed_copy repair_read_only registry_denied uninstall_held_file first_install_disk_full
+  first_install_held_file)
 
 # package_entries: ENTRIES becomes the package's entry names in directory order (backslash separators).
 package_entries() {
@@ -29,6 +30,19 @@ answer_repair_question() {
   page repair-question || return 1
   check_eq "opening question" "$ALREADY_INSTALLED" "$(ctl $ID_BODY text)" || return 1
   press $ID_BACK
+}
+
+# hold_earlier_copys_file: a file of the package from the middle of the directory, as an earlier copy
+# that was cut short left it (no record), held open without sharing by another program of the prefix
+# (which ends with the prefix); HELD is its entry name.
+hold_earlier_copys_file() {
+  package_entries || return 1
+  HELD=${ENTRIES[$(( ${#ENTRIES[@]} / 2 ))]}
+  mkdir -p "$(dirname "$INSTALL_DIR/${HELD//\\//}")"
+  printf 'from an earlier copy' > "$INSTALL_DIR/${HELD//\\//}"
+  wine "$UI_DRIVER" hold-file "$INSTALL_DIR_WIN\\$HELD" 300 > "$SCEN_DIR/hold" 2>&1 &
+  for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" 2> /dev/null && break; sleep 0.2; done
+  check_true "hold-file did not open $HELD" grep -q held "$SCEN_DIR/hold"
 }
 
 is_protected() { case $1 in *'gallery configurations\'*|*'gallery templates\'*|*'static lighting\'*) return 0 ;; esac; return 1; }
@@ -291,4 +305,39 @@ scenario_uninstall_held_file() {
   check_install_records
   check_shortcuts 'Vantrel/Zarlo' 1
   uninstall_as_before "" "the second uninstallation, the file let go"
+}
+
+# A full disk in the copy of a first installation: the maker's folder is a small drive of its own, there
+# before the run, and the copy fills it. The file layer's message ends the run, and everything the run
+# made goes: the system is as it was before, the maker's folder included.
+scenario_first_install_disk_full() {
+  mount_full_drive_under "$DRIVE_C/Program Files (x86)/Vantrel" 12m || return 1
+  state_shape "$SCEN_DIR/before"
+  start_setup
+  answer_install_question && step_licence && step_location_new || return 1
+  message disk-full "$COPY_TIMEOUT_MS" || return 1
+  check_message "full disk" "$SHORT_WRITE" "$ID_OK" $ID_OK
+  answer ok
+  expect_exit 0
+  check_state_as_before "the failed first installation"
+  check_no_shortcuts "after the failed first installation"
+  check_no_records "after the failed first installation"
+}
+
+# A file of the package held open by another program, in the folder an earlier copy left when it was cut
+# short (so no record): the first installation stops at that file with the create message, and what the
+# run made goes again; the folder, the held file and its folders are as they were.
+scenario_first_install_held_file() {
+  hold_earlier_copys_file || return 1
+  state_shape "$SCEN_DIR/before"
+  start_setup
+  answer_install_question && step_licence && step_location_existing || return 1
+  message cannot-create "$COPY_TIMEOUT_MS" || return 1
+  check_message "held file" "$CANNOT_CREATE\n\nThe file is called $INSTALL_DIR_WIN\\$HELD" "$ID_OK" $ID_OK
+  answer ok
+  expect_exit 0
+  check_state_as_before "the failed first installation"
+  check_eq "the held file" "from an earlier copy" "$(cat "$INSTALL_DIR/${HELD//\\//}")"
+  check_no_shortcuts "after the failed first installation"
+  check_no_records "after the failed first installation"
 }

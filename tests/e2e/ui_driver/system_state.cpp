@@ -22,6 +22,13 @@ void ProcessImage(DWORD process, char* image, DWORD capacity) {
   CloseHandle(handle);
 }
 
+// Notes a window as seen without reporting it.
+BOOL CALLBACK VisitQuietly(HWND hwnd, LPARAM param) {
+  Watch* watch = (Watch*)param;
+  if (IsWindowVisible(hwnd) && watch->count < kMaxSeen) watch->seen[watch->count++] = hwnd;
+  return TRUE;
+}
+
 BOOL CALLBACK VisitNew(HWND hwnd, LPARAM param) {
   Watch* watch = (Watch*)param;
   DWORD process = 0;
@@ -83,4 +90,50 @@ int WatchWindows(DWORD timeoutMs, const char* untilClass) {
   }
   PutLine(watch.done || !untilClass ? "watched" : "timeout\twatch");
   return watch.done || !untilClass ? 0 : 1;
+}
+
+int RunWatched(DWORD timeoutMs, const char* program, const char* arguments) {
+  static char commandLine[4096];
+  lstrcpynA(commandLine, "\"", sizeof commandLine);
+  lstrcatA(commandLine, program);
+  lstrcatA(commandLine, "\"");
+  if (arguments && *arguments && lstrlenA(commandLine) + lstrlenA(arguments) + 2 < (int)sizeof commandLine) {
+    lstrcatA(commandLine, " ");
+    lstrcatA(commandLine, arguments);
+  }
+  static Watch watch;
+  watch.ownProcess = GetCurrentProcessId();
+  // The windows there before the program starts are not its own.
+  EnumWindows(VisitQuietly, (LPARAM)&watch);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    Put("error\tcannot start ");
+    PutLine(commandLine);
+    return 5;
+  }
+  CloseHandle(started.hThread);
+  PutLine("started");
+  double start = ElapsedMs();
+  bool ended = false;
+  while (!ended && ElapsedMs() - start < timeoutMs) {
+    // A last look after the end too: a window shown just before it is seen.
+    ended = WaitForSingleObject(started.hProcess, 10) == WAIT_OBJECT_0;
+    EnumWindows(VisitNew, (LPARAM)&watch);
+  }
+  if (!ended) {
+    TerminateProcess(started.hProcess, 1);
+    WaitForSingleObject(started.hProcess, 5000);
+    CloseHandle(started.hProcess);
+    PutLine("timeout\trun");
+    return 1;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(started.hProcess, &code);
+  CloseHandle(started.hProcess);
+  Put("exit\t");
+  PutNumber((long long)code);
+  Put("\n");
+  return 0;
 }

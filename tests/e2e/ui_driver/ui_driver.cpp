@@ -21,6 +21,8 @@
 //                                         once, with the path of the program that owns it, until a
 //                                         window of CLASS has appeared
 //   windows                               lists the visible top-level windows
+//   run-watched TIMEOUT_MS PROGRAM [ARGS] starts PROGRAM with ARGS (one argument, as written) and reports
+//                                         every window that appears until it ends, then its exit code
 //
 // Reports are lines of tab-separated fields: "kind", "hwnd", "caption", "owner-class", "focus", then
 // "control ID CLASS ENABLED VISIBLE CHECKED DEFAULT TEXT" per control (CHECKED is - for controls that
@@ -41,7 +43,7 @@ constexpr const char kBackgroundClass[] = "ZODOvedIzudod";
 
 int Usage() {
   PutLine("usage: ui_driver [--out FILE] wait|wait-page|wait-message|click|check|answer|key-escape|close-box|"
-          "wait-gone|wait-window|progress|hold-file|deny-key|watch-windows|windows ...");
+          "wait-gone|wait-window|progress|hold-file|deny-key|watch-windows|windows|run-watched ...");
   return 2;
 }
 
@@ -257,6 +259,7 @@ int Run(int argc, char** argv) {
   if (lstrcmpA(command, "hold-file") == 0 && n >= 2) return HoldFile(args[0], Number(args[1]));
   if (lstrcmpA(command, "deny-key") == 0 && n >= 1) return DenyKeyWrites(args[0]);
   if (lstrcmpA(command, "watch-windows") == 0 && n >= 1) return WatchWindows(Number(args[0]), n >= 2 ? args[1] : nullptr);
+  if (lstrcmpA(command, "run-watched") == 0 && n >= 2) return RunWatched(Number(args[0]), args[1], n >= 3 ? args[2] : "");
   if (lstrcmpA(command, "windows") == 0) {
     DescribeTopLevelWindows();
     return 0;
