@@ -38,14 +38,14 @@ has_control() { printf '%s\n' "$2" | awk -F'\t' -v id="$1" '$1 == "control" && $
 # The default installation folder of the current prefix, as a Linux path.
 install_dir() { printf '%s\n' "$WINEPREFIX/drive_c/Program Files (x86)/Vantrel/Zarlo"; }
 
-# walk_to_start_menu 'C:\...\Setup.exe' TIMEOUT_MS: starts the setup program (the installation folder
+# walk_to_start_menu 'C:\...\Setup.exe' TIMEOUT_MS [ARGUMENTS...]: starts the setup program (the installation folder
 # made beforehand, so that no question comes between), answers its pages up to the location page and
 # presses Next there. WALK_MS: the copy phase's milliseconds, from that Next to the Start-menu page, as
 # the UI driver saw them. The program is left on the Start-menu page; WALK_PID: its pid. Call it
 # directly, not in a command substitution (its results are variables).
 walk_to_start_menu() {
   local report
-  wine "$1" > /dev/null 2>&1 &
+  wine "$1" "${@:3}" > /dev/null 2>&1 &
   WALK_PID=$!
   report=$(drv wait-page 60000) || { echo "bench: no install question: $report" >&2; return 1; }
   report=$(drv click "$ID_NEXT" 30000) || { echo "bench: no licence page: $report" >&2; return 1; }

@@ -155,7 +155,8 @@ one_round() {
   rm -f "$work/peak" "$work/peak.stop"
   peak_private "$work/peak" &
   local sampler=$!
-  walk_to_start_menu 'C:\bench\Setup.exe' 3600000 || exit 1
+  # Its log says where the copy's time went.
+  walk_to_start_menu 'C:\bench\Setup.exe' 3600000 '/LOG=C:\bench\setup.log' || exit 1
   touch "$work/peak.stop"
   wait "$sampler" || true
   local copy=$WALK_MS
@@ -163,6 +164,7 @@ one_round() {
   drv click "$ID_NEXT" > /dev/null
   wait "$WALK_PID" 2> /dev/null || true
   count_installed "$which" "$expected"
+  tr -d '\r' < "$WINEPREFIX/drive_c/bench/setup.log" | sed -n "s/.*Where the copy's time went (ms)://p" > "$work/account.$which"
 
   # The installed uninstaller copies itself to the temporary folder, starts the copy and ends.
   wine 'C:\Program Files (x86)\Vantrel\Zarlo\UnInstall\Uninstall.exe' > /dev/null 2>&1 || true
@@ -217,12 +219,15 @@ wine_start_display
 sample_files=$(($(find "$root/build/game" -type f | wc -l) + 1))  # and the manifest the packer adds
 big_files=$(cat "$big/files")
 copy_sample=() copy_big=() un_sample=() un_big=() mem_sample=() mem_big=()
-floor_big=() nsis_big=() nsis_un_big=() phases=()
+floor_big=() nsis_big=() nsis_un_big=() phases=() account=()
 for round in $(seq "$rounds"); do
   read -r c u m < <(one_round sample "$sample_files") && [ -n "${m:-}" ] || exit 1
   copy_sample+=("$c") un_sample+=("$u") mem_sample+=("$m")
   read -r c u m < <(one_round big "$big_files") && [ -n "${m:-}" ] || exit 1
   copy_big+=("$c") un_big+=("$u") mem_big+=("$m")
+  # The copy's account, "phase ms" pairs, kept as "phase ms" lines for their medians.
+  read -r -a pairs < "$work/account.big" || true
+  for ((i = 0; i + 1 < ${#pairs[@]}; i += 2)); do account+=("${pairs[i]} ${pairs[i + 1]}"); done
   report=$(floor_round) || exit 1
   floor_big+=("$(head -n 1 <<< "$report")")
   # Phases: "NAME MS" lines after the total, kept as "NAME MS" for their medians.
@@ -277,4 +282,12 @@ if [ ${#phases[@]} -gt 0 ]; then
 else
   echo "  floor: its total only (it reports no phases)"
 fi
-echo "  Setup.exe: not reported (the program times no phases of its copy)"
+if [ ${#account[@]} -gt 0 ]; then
+  printf '%s\n' "${account[@]}" | awk '{ print $1 }' | awk '!seen[$0]++' | while read -r name; do
+    # shellcheck disable=SC2046
+    printf '  Setup.exe: %-16s %8s\n' "$name" "$(median $(printf '%s\n' "${account[@]}" | awk -v n="$name" '$1 == n { print $2 }'))"
+  done
+  echo "  (Setup.exe's inflate is its worker's, beside the rest; wait is the writes waiting for it)"
+else
+  echo "  Setup.exe: its log said nothing of the copy"
+fi
