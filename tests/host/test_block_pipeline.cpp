@@ -55,7 +55,9 @@ Outcome Copy(std::vector<uint8_t>& archive, bool pipelined) {
   Outcome outcome;
   EXPECT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
   RewindDirectory();
-  if (pipelined) EXPECT_TRUE(StartBlockPipeline());
+  if (pipelined) {
+    EXPECT_TRUE(StartBlockPipeline());
+  }
   for (uint32_t i = 0; i < gPackage.header.entryCount; ++i) {
     if (!NextRecord()) break;
     outcome.extracted.push_back(ExtractEntry(nullptr, dir.windows().c_str(), kSkip, 1));

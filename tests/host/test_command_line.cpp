@@ -78,7 +78,9 @@ TEST(CommandLine, PassesTheSwitchesOnQuoted) {
     ReadSwitches(c.line, &s);
     char text[64];
     EXPECT_EQ(PassOnSwitches(s, text, c.capacity), c.fits) << c.line;
-    if (c.passed) EXPECT_STREQ(text, c.passed) << c.line;
+    if (c.passed) {
+      EXPECT_STREQ(text, c.passed) << c.line;
+    }
     // What is passed on reads back as the same switches.
     if (c.fits) {
       Switches again;

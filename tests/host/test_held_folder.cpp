@@ -289,7 +289,9 @@ TEST_F(HeldFolders, TheOrphanedFilesOfferComesOnlyAfterAManifestAndItsAnswerIsOb
     EXPECT_TRUE(PathExists(game + "/.git/config"));
     EXPECT_FALSE(PathExists(game + "/Zarlo.exe"));
     ExpectVictimWhole(remove ? "the forced removal" : "a declined offer");
-    if (remove) EXPECT_EQ(TreeState(game), (Names{"folder /.git", "file /.git/config = kept on purpose"}));
+    if (remove) {
+      EXPECT_EQ(TreeState(game), (Names{"folder /.git", "file /.git/config = kept on purpose"}));
+    }
     std::system(("rm -rf '" + game + "' && mkdir -p '" + game + "'").c_str());
   }
 }
@@ -311,7 +313,9 @@ TEST_F(HeldFolders, TheForcedRemovalRefusesALinkAndAReservedFolder) {
     RemovalReport report = {};
     RemoveFolderTree(c.path, &report);
     EXPECT_EQ(report.left, c.noted ? 1u : 0u) << c.path;
-    if (c.noted) EXPECT_STREQ(report.names[0], c.noted) << c.path;
+    if (c.noted) {
+      EXPECT_STREQ(report.names[0], c.noted) << c.path;
+    }
   }
   ExpectVictimWhole("refused removals");
   EXPECT_EQ(ReadAll(drive / "Users/me/Documents/letter.txt"), "the user's letter");

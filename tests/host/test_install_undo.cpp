@@ -137,7 +137,7 @@ TEST_F(InstallUndo, WhatTheFailedCopyMadeGoesAndWhatWasThereStays) {
 TEST_F(InstallUndo, AFileThatWasThereBeforeStays) {
   Put(game + "/Zarlo.exe", "an earlier copy's");
   Put(game + "/data root/levels/one.lvl", "held by another program");
-  const size_t stopped = Copy([this](size_t i) {
+  const size_t stopped = Copy([](size_t i) {
     if (kPackage[i] == "data root/levels/one.lvl") Host().openErrors.push_back(32);
   });
   EXPECT_EQ(kPackage[stopped], "data root/levels/one.lvl");
