@@ -114,21 +114,26 @@ time_nsis_install() {
 time_floor() {
   fresh_prefix floor
   mkdir -p "$(install_dir)"
-  local ms
-  ms=$(wine 'C:\bench\floor.exe' 'C:\Program Files (x86)\Vantrel\Zarlo' 2> /dev/null | tr -d '\r' | head -n 1)
-  [[ $ms =~ ^[0-9]+$ ]] || { echo "bench: the floor failed: $ms" >&2; exit 1; }
+  local out ms
+  out=$(wine 'C:\bench\floor.exe' 'C:\Program Files (x86)\Vantrel\Zarlo' 2> /dev/null | tr -d '\r')
+  ms=$(head -n 1 <<< "$out")
+  [[ $ms =~ ^[0-9]+$ ]] || { echo "bench: the floor failed: $out" >&2; exit 1; }
+  # Its phases: "NAME MS" lines after the total.
+  tail -n +2 <<< "$out" | awk '$2 ~ /^[0-9]+$/ { print $1, $2 }' >> "$work/phases"
   count_installed floor.exe
   wine_end_prefix
   echo "$ms"
 }
 
-# time_our_copy [PROGRAM]: our copy phase, as the UI driver sees it; prints milliseconds.
+# time_our_copy [PROGRAM]: our copy phase, as the UI driver sees it; prints milliseconds. Setup.exe's
+# log says where the copy's time went (kept in $work/account).
 time_our_copy() {
   local program=${1:-Setup.exe}
   fresh_prefix ours
   mkdir -p "$(install_dir)"
-  walk_to_start_menu "C:\\bench\\$program" 600000 || exit 1
+  walk_to_start_menu "C:\\bench\\$program" 600000 '/LOG=C:\bench\setup.log' || exit 1
   count_installed "$program"
+  [ "$program" != Setup.exe ] || read_copy_account "$WINEPREFIX/drive_c/bench/setup.log" "$work/account"
   wine_end_prefix
   wait "$WALK_PID" 2> /dev/null || true
   echo "$WALK_MS"
@@ -196,7 +201,8 @@ expected_files=$(find "$work/nsis-game" -type f | wc -l)
 wine_make_pristine "$work/pristine" || { echo "bench: wineboot failed" >&2; exit 1; }
 wine_start_display
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+: > "$work/account"
+: > "$work/phases"
 nsis_copy=() ours_copy=() floor_copy=() nsis_start=() ours_start=() ours_nodx=() base_copy=() base_start=() base_nodx=()
 for round in $(seq "$pairs"); do
   floor_copy+=("$(time_floor)")
@@ -239,3 +245,9 @@ if [ -n "$baseline" ]; then
 fi
 row "Uninstall.exe less bitmaps 117, 123 (B) : NSIS" "$size_ours" "$size_nsis" "-"
 row "Uninstall.exe less bitmaps 117, 123 (B) : 64 KB" "$size_ours" 65536 "<= 1.00 (aim 0.75)"
+
+echo
+echo "where the copy's time goes (medians, ms)"
+print_phase_medians floor "$work/phases"
+print_phase_medians Setup.exe "$work/account"
+echo "  (Setup.exe's inflate is its worker's, beside the rest; wait is the writes waiting for it)"

@@ -26,6 +26,25 @@ _bench_clean_up() {
   [ -n "${BENCH_WORK:-}" ] || rm -rf "$work"
 }
 
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# read_copy_account LOG OUT: appends the phases of the setup program's log line "Where the copy's time
+# went (ms): digest 12 folders 3 ..." to OUT as "phase ms" lines.
+read_copy_account() {
+  tr -d '\r' < "$1" | sed -n "s/.*Where the copy's time went (ms)://p" |
+    awk '{ for (i = 1; i + 1 <= NF; i += 2) print $i, $(i + 1) }' >> "$2"
+}
+
+# print_phase_medians LABEL FILE: each phase of FILE's "phase ms" lines (several rounds), in first-seen
+# order, with its median.
+print_phase_medians() {
+  local name
+  awk '{ print $1 }' "$2" | awk '!seen[$0]++' | while read -r name; do
+    # shellcheck disable=SC2046
+    printf '  %s: %-16s %8s\n' "$1" "$name" "$(median $(awk -v n="$name" '$1 == n { print $2 }' "$2"))"
+  done
+}
+
 # ---------------------------------------------------------------- the setup programs under Wine
 # For scripts that have sourced scripts/lib/wine.sh and the control ids (ID_NEXT, ...) and set $driver
 # to the UI driver.

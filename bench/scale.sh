@@ -41,7 +41,6 @@ source "$root/scripts/lib/wine.sh"
 source "$root/bench/lib.sh"
 bench_work_folder scale
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 game_bytes() { find "$1" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f\n", s }'; }
 big=$work/programs/big
 
@@ -164,7 +163,7 @@ one_round() {
   drv click "$ID_NEXT" > /dev/null
   wait "$WALK_PID" 2> /dev/null || true
   count_installed "$which" "$expected"
-  tr -d '\r' < "$WINEPREFIX/drive_c/bench/setup.log" | sed -n "s/.*Where the copy's time went (ms)://p" > "$work/account.$which"
+  [ "$which" != big ] || read_copy_account "$WINEPREFIX/drive_c/bench/setup.log" "$work/account"
 
   # The installed uninstaller copies itself to the temporary folder, starts the copy and ends.
   wine 'C:\Program Files (x86)\Vantrel\Zarlo\UnInstall\Uninstall.exe' > /dev/null 2>&1 || true
@@ -219,21 +218,18 @@ wine_start_display
 sample_files=$(($(find "$root/build/game" -type f | wc -l) + 1))  # and the manifest the packer adds
 big_files=$(cat "$big/files")
 copy_sample=() copy_big=() un_sample=() un_big=() mem_sample=() mem_big=()
-floor_big=() nsis_big=() nsis_un_big=() phases=() account=()
+floor_big=() nsis_big=() nsis_un_big=()
+: > "$work/account"
+: > "$work/phases"
 for round in $(seq "$rounds"); do
   read -r c u m < <(one_round sample "$sample_files") && [ -n "${m:-}" ] || exit 1
   copy_sample+=("$c") un_sample+=("$u") mem_sample+=("$m")
   read -r c u m < <(one_round big "$big_files") && [ -n "${m:-}" ] || exit 1
   copy_big+=("$c") un_big+=("$u") mem_big+=("$m")
-  # The copy's account, "phase ms" pairs, kept as "phase ms" lines for their medians.
-  read -r -a pairs < "$work/account.big" || true
-  for ((i = 0; i + 1 < ${#pairs[@]}; i += 2)); do account+=("${pairs[i]} ${pairs[i + 1]}"); done
   report=$(floor_round) || exit 1
   floor_big+=("$(head -n 1 <<< "$report")")
-  # Phases: "NAME MS" lines after the total, kept as "NAME MS" for their medians.
-  while read -r name ms; do
-    if [[ $ms =~ ^[0-9]+$ ]]; then phases+=("$name $ms"); fi
-  done < <(tail -n +2 <<< "$report")
+  # Phases: "NAME MS" lines after the total.
+  tail -n +2 <<< "$report" | awk '$2 ~ /^[0-9]+$/ { print $1, $2 }' >> "$work/phases"
   read -r i u < <(nsis_round) && [ -n "${u:-}" ] || exit 1
   nsis_big+=("$i") nsis_un_big+=("$u")
   echo "round $round: copy ${copy_sample[-1]} / ${copy_big[-1]} ms (at scale: floor ${floor_big[-1]}, NSIS" \
@@ -274,19 +270,10 @@ against "uninstallation (ms) : silent NSIS uninstall" "$(median "${un_big[@]}")"
 
 echo
 echo "where the copy's time goes at scale (medians, ms)"
-if [ ${#phases[@]} -gt 0 ]; then
-  printf '%s\n' "${phases[@]}" | awk '{ print $1 }' | awk '!seen[$0]++' | while read -r name; do
-    # shellcheck disable=SC2046
-    printf '  floor: %-20s %8s\n' "$name" "$(median $(printf '%s\n' "${phases[@]}" | awk -v n="$name" '$1 == n { print $2 }'))"
-  done
-else
-  echo "  floor: its total only (it reports no phases)"
-fi
-if [ ${#account[@]} -gt 0 ]; then
-  printf '%s\n' "${account[@]}" | awk '{ print $1 }' | awk '!seen[$0]++' | while read -r name; do
-    # shellcheck disable=SC2046
-    printf '  Setup.exe: %-16s %8s\n' "$name" "$(median $(printf '%s\n' "${account[@]}" | awk -v n="$name" '$1 == n { print $2 }'))"
-  done
+if [ -s "$work/phases" ]; then print_phase_medians floor "$work/phases"
+else echo "  floor: its total only (it reports no phases)"; fi
+if [ -s "$work/account" ]; then
+  print_phase_medians Setup.exe "$work/account"
   echo "  (Setup.exe's inflate is its worker's, beside the rest; wait is the writes waiting for it)"
 else
   echo "  Setup.exe: its log said nothing of the copy"
