@@ -149,6 +149,21 @@ copy_program() {
 }
 
 # start_program EXE ARGS...: starts it under Wine in the background (PROG_PID).
+# damage_package EXE: changes one byte in the middle of the package that the copy EXE of Setup.exe
+# carries (found as the bytes of dist/package.bin, which must stand once in it).
+damage_package() {
+  python3 - "$1" "$DIST/package.bin" <<'PY' || { fail "package bytes not found in $1"; return 1; }
+import sys
+exe = bytearray(open(sys.argv[1], "rb").read())
+package = open(sys.argv[2], "rb").read()
+at = exe.find(package)
+if at < 0 or exe.find(package, at + 1) >= 0:
+    sys.exit(1)
+exe[at + len(package) // 2] ^= 0x01
+open(sys.argv[1], "wb").write(exe)
+PY
+}
+
 start_program() {
   LAST_DIALOG=0
   wine "$@" >> "$LOG" 2>&1 &

@@ -380,16 +380,7 @@ entry_names() {
 scenario_corrupt_package() {
   local exe
   exe=$(copy_program Setup.exe)
-  python3 - "$exe" "$DIST/package.bin" <<'PY' || { fail "package bytes not found in Setup.exe"; return 1; }
-import sys
-exe = bytearray(open(sys.argv[1], "rb").read())
-package = open(sys.argv[2], "rb").read()
-at = exe.find(package)
-if at < 0 or exe.find(package, at + 1) >= 0:
-    sys.exit(1)
-exe[at + len(package) // 2] ^= 0x01
-open(sys.argv[1], "wb").write(exe)
-PY
+  damage_package "$exe" || return 1
   start_program "$exe"
   step_install_question && step_licence && step_location_new || return 1
   message corrupt "$COPY_TIMEOUT_MS" || return 1

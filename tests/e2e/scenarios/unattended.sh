@@ -210,16 +210,7 @@ scenario_unattended_bad_switch() {
 scenario_unattended_damaged_package() {
   local exe
   exe=$(copy_program Setup.exe)
-  python3 - "$exe" "$DIST/package.bin" <<'PY' || { fail "package bytes not found in Setup.exe"; return 1; }
-import sys
-exe = bytearray(open(sys.argv[1], "rb").read())
-package = open(sys.argv[2], "rb").read()
-at = exe.find(package)
-if at < 0 or exe.find(package, at + 1) >= 0:
-    sys.exit(1)
-exe[at + len(package) // 2] ^= 0x01
-open(sys.argv[1], "wb").write(exe)
-PY
+  damage_package "$exe" || return 1
   mkdir -p "$DRIVE_C/setup logs"
   state_shape "$SCEN_DIR/before"
   EXPECTED_STATUS=1603 expect_unattended 'C:\dist\Setup.exe' "/S /LOG=\"$LOG_DIR_WIN\\damaged.log\""
