@@ -54,7 +54,8 @@ void LogCopyAccount() {
   char line[256] = "Where the copy's time went (ms):";
   for (int phase = 0; phase < kCopyPhases; ++phase) {
     char item[40];
-    FormatText(item, sizeof item, " %s %u", kCopyPhaseNames[phase], unsigned(gCopyAccount[phase] / 1000));
+    // In double, like the stopwatch: a 64-bit division would link the compiler's division helpers.
+    FormatText(item, sizeof item, " %s %u", kCopyPhaseNames[phase], unsigned(double(gCopyAccount[phase]) / 1000));
     AppendText(line, sizeof line, item);
   }
   LogText(line);

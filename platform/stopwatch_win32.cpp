@@ -8,6 +8,8 @@ uint64_t StopwatchMicroseconds() {
   LARGE_INTEGER frequency, now;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&now);
-  return uint64_t(now.QuadPart / frequency.QuadPart) * 1000000u +
-         uint64_t(now.QuadPart % frequency.QuadPart) * 1000000u / uint64_t(frequency.QuadPart);
+  // In double: a 64-bit division would link the compiler's division helpers, and the uninstaller, which
+  // links this file and never times anything, would carry them. A double keeps a microsecond exact for
+  // centuries of uptime.
+  return uint64_t(int64_t(double(now.QuadPart) / double(frequency.QuadPart) * 1e6));
 }
