@@ -71,10 +71,7 @@ scenario_first_install() {
   # Nothing else changed: the folders and files that are new are exactly what an installation adds (the
   # three keys' values are checked above).
   system_state "$SCEN_DIR/after"
-  local diffs
-  diffs=$(diff <(installed_paths) <(comm -13 <(state_paths "$SCEN_DIR/before") <(state_paths "$SCEN_DIR/after")) |
-    grep '^[<>]' | head -n 10)
-  [ -z "$diffs" ] || fail "what the installation added differs from what it should add (< missing, > unexpected): $diffs"
+  check_adds_an_installation "the installation"
 }
 
 # state_paths FILE: "section|path" for every folder and file of a system_state listing (registry left out).
@@ -82,6 +79,15 @@ state_paths() {
   awk '/^== / { section = substr($0, 4); next }
        section !~ /^HK/ && NF >= 5 { path = $0; for (i = 1; i <= 4; i++) sub(/^[^ ]+ /, "", path); print section "|" path }' \
     "$1" | LC_ALL=C sort
+}
+
+# check_adds_an_installation WHAT: the folders and files new from $SCEN_DIR/before to $SCEN_DIR/after
+# (system_state listings) are exactly what a default installation adds.
+check_adds_an_installation() {
+  local diffs
+  diffs=$(diff <(installed_paths) <(comm -13 <(state_paths "$SCEN_DIR/before") <(state_paths "$SCEN_DIR/after")) |
+    grep '^[<>]' | head -n 10)
+  [ -z "$diffs" ] || fail "what $1 added differs from what it should add (< missing, > unexpected): $diffs"
 }
 
 # installed_paths: "section|path" of everything a default installation adds.

@@ -61,10 +61,7 @@ scenario_unattended_install() {
   check_shortcuts 'Vantrel/Zarlo' 1
   check_install_records
   system_state "$SCEN_DIR/after"
-  local diffs
-  diffs=$(diff <(installed_paths) <(comm -13 <(state_paths "$SCEN_DIR/before") <(state_paths "$SCEN_DIR/after")) |
-    grep '^[<>]' | head -n 10)
-  [ -z "$diffs" ] || fail "what the unattended installation added differs from an installation's (< missing, > unexpected): $diffs"
+  check_adds_an_installation "the unattended installation"
   check_log "$(log_file install.log)" \
     "Zarlo Setup v1.0 started with the command line: /S /LOG=\"$LOG_DIR_WIN\\install.log\"" \
     "Installing Zarlo into $INSTALL_DIR_WIN" \
