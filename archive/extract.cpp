@@ -97,10 +97,8 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     }
   }
   made->firstFolder = uint8_t(gPackage.held.made);
-  const char* leafText = record.name + TextLength(record.name);
-  while (leafText > record.name && !IsPathSeparator(leafText[-1])) --leafText;
   PartName leaf;
-  if (!walked || !MakePartName(leafText, TextLength(leafText), &leaf)) {
+  if (!walked || !MakeLastPartName(record.name, &leaf)) {
     ShowNamedMessage(kCreateFailedText, path);
     return false;
   }

@@ -17,12 +17,6 @@ struct Mark {
 
 Mark* gMarks;
 uint32_t gMarkCount;
-
-const char* LastPart(const char* name) {
-  const char* part = name + TextLength(name);
-  while (part > name && !IsPathSeparator(part[-1])) --part;
-  return part;
-}
 }  // namespace
 
 bool KeepMadeMarks(uint32_t entryCount) {
@@ -59,8 +53,7 @@ void RemoveMadeEntries() {
     // the run's to remove.
     const bool walked = WalkToFolderOf(held, gInstallFolder, name, false, &met);
     PartName leaf;
-    const char* leafText = LastPart(name);
-    if (walked && mark.file && MakePartName(leafText, TextLength(leafText), &leaf) &&
+    if (walked && mark.file && MakeLastPartName(name, &leaf) &&
         DeletePart(HeldFolderOf(held), leaf) == DeleteResult::Deleted)
       ++files;
     if (mark.firstFolder) {

@@ -44,16 +44,10 @@ bool IsDriveOrEmpty(const char* path) {
   return path[1] == ':' && !path[2];
 }
 
-const char* LastPart(const char* name) {
-  const char* part = name + TextLength(name);
-  while (part > name && !IsPathSeparator(part[-1])) --part;
-  return part;
-}
-
 // Holds the folder that contains path (an absolute path without a final backslash) and names path's
 // last part; null when the path has no folder above it.
 FolderHandle HoldContainingFolder(const char* path, PartName* last) {
-  const char* part = LastPart(path);
+  const char* part = LastPathPart(path);
   if (part == path || !MakePartName(part, TextLength(part), last)) return nullptr;
   char parent[kPathSize];
   CopyText(parent, sizeof parent, path);
@@ -109,8 +103,7 @@ void RemoveInstalledFile(const char* name, void* context) {
   PartKind met = PartKind::Other;
   if (!WalkToFolderOf(removal.held, gInstallFolder, name, false, &met)) return;
   PartName leaf;
-  const char* leafText = LastPart(name);
-  if (!MakePartName(leafText, TextLength(leafText), &leaf)) return;
+  if (!MakeLastPartName(name, &leaf)) return;
   const DeleteResult deleted = DeletePart(HeldFolderOf(removal.held), leaf);
   if (deleted != DeleteResult::Deleted && deleted != DeleteResult::Missing) {
     char path[kPathSize];
@@ -129,9 +122,8 @@ char* ReadManifest(uint32_t* size) {
   HeldPath held = {};
   PartKind met = PartKind::Other;
   PartName leaf;
-  const char* leafText = LastPart(relative);
   FileHandle file = nullptr;
-  if (WalkToFolderOf(held, gInstallFolder, relative, false, &met) && MakePartName(leafText, TextLength(leafText), &leaf))
+  if (WalkToFolderOf(held, gInstallFolder, relative, false, &met) && MakeLastPartName(relative, &leaf))
     file = OpenFileIn(HeldFolderOf(held), leaf, shown);
   else
     ShowNamedMessage(kOpenFailedText, shown);
@@ -192,7 +184,7 @@ void RestoreUninstaller(const char* manifest, uint32_t size) {
     PartKind met = PartKind::Other;
     FileHandle program = name == names[0] ? nullptr : OpenProgramFile();
     if (WalkToFolderOf(held, gInstallFolder, name, true, &met) && (name == names[0] || program))
-      PutFile(HeldFolderOf(held), LastPart(name), program, program ? nullptr : manifest, size);
+      PutFile(HeldFolderOf(held), LastPathPart(name), program, program ? nullptr : manifest, size);
     if (program) CloseFile(program);
     ResetHeldPath(held);
   }
@@ -334,10 +326,9 @@ bool RemoveInstalledUninstaller() {
   HeldPath held = {};
   PartKind met = PartKind::Other;
   PartName leaf;
-  const char* leafText = LastPart(kInstalledUninstaller);
   bool gone = true;
   if (WalkToFolderOf(held, gInstallFolder, kInstalledUninstaller, false, &met) &&
-      MakePartName(leafText, TextLength(leafText), &leaf)) {
+      MakeLastPartName(kInstalledUninstaller, &leaf)) {
     const DeleteResult deleted = DeletePart(HeldFolderOf(held), leaf);
     gone = deleted == DeleteResult::Deleted || deleted == DeleteResult::Missing;
     if (!gone) {

@@ -88,9 +88,7 @@ FoundKind SystemFindFirst(const char* pattern) {
   // A plain name (nothing in its last part that a search would treat as a wildcard or a stream) is
   // looked up directly: one attribute query instead of a folder search, with the same answer. An empty
   // last part (a trailing backslash) goes to the search, which finds nothing there.
-  const char* leaf = pattern;
-  for (const char* p = pattern; *p; ++p)
-    if (IsPathSeparator(*p)) leaf = p + 1;
+  const char* leaf = LastPathPart(pattern);
   bool plain = *leaf != 0;
   for (const char* p = leaf; *p && plain; ++p)
     plain = *p != '*' && *p != '?' && *p != '<' && *p != '>' && *p != '"' && *p != ':';

@@ -23,6 +23,11 @@ bool PartOfLevel(const HeldPath& held, int level, PartName* part) {
 }
 }  // namespace
 
+bool MakeLastPartName(const char* path, PartName* name) {
+  const char* part = LastPathPart(path);
+  return MakePartName(part, TextLength(part), name);
+}
+
 void ResetHeldPath(HeldPath& held) {
   if (held.root[0]) {
     ReleaseBelow(held, 0);

@@ -61,6 +61,8 @@ using PartHandler = void (*)(const PartName& name, PartKind kind, void* context)
 bool ListFolder(FolderHandle folder, PartHandler onPart, void* context);
 // The part name for text in the program's code page (length bytes); false when it cannot be one.
 bool MakePartName(const char* text, size_t length, PartName* name);
+// The part name of path's last part (see LastPathPart); false when it cannot be one.
+bool MakeLastPartName(const char* path, PartName* name);
 // The part name in the program's code page, for messages ('?' for what the code page cannot spell).
 void PartNameText(const PartName& name, char* text, size_t capacity);
 // True for a folder that never holds a game and is never removed: a drive or share root, the Windows

@@ -33,11 +33,9 @@ void SystemLogTime(char* text, size_t capacity) {
 
 void SystemLogProgram(char* text, size_t capacity) {
   char path[MAX_PATH] = "";
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const char* name = path;
-  for (DWORD i = 0; i < length && i < MAX_PATH; ++i)
-    if (path[i] == '\\' || path[i] == '/') name = path + i + 1;
-  FormatText(text, capacity, "%s[%u]", name, unsigned(GetCurrentProcessId()));
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  path[MAX_PATH - 1] = 0;  // a name cut short at MAX_PATH is not terminated on older systems
+  FormatText(text, capacity, "%s[%u]", LastPathPart(path), unsigned(GetCurrentProcessId()));
 }
 
 bool SystemToUtf8(const char* text, char* utf8, size_t capacity) {

@@ -139,5 +139,11 @@ static size_t DropFinal(Char* path) {
   return n;
 }
 
+const char* LastPathPart(const char* path) {
+  const char* part = path + TextLength(path);
+  while (part > path && !IsPathSeparator(part[-1])) --part;
+  return part;
+}
+
 size_t DropFinalBackslash(char* path) { return DropFinal(path); }
 size_t DropFinalBackslash(wchar_t* path) { return DropFinal(path); }

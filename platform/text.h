@@ -25,6 +25,8 @@ bool EndsWithChar(const char* text, char c);
 // Path helpers: both slashes separate parts (the file system accepts either).
 inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 inline bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+// The last part of path: what follows its last separator (all of it when it has none).
+const char* LastPathPart(const char* path);
 // Drops one final backslash, if there is one; returns the new length.
 size_t DropFinalBackslash(char* path);
 size_t DropFinalBackslash(wchar_t* path);
