@@ -24,6 +24,7 @@ ok_since() { [ "$faults" -ne "$1" ] || ok "$2"; }
 programs=(Setup.exe Uninstall.exe AddOnSetup.exe)
 outputs=("${programs[@]}" package.bin package.md5 addon.bin addon.md5)
 
+on_terminal=$PWD/tests/lib/on_terminal.py
 SECONDS=0
 if [ $# -ge 2 ]; then
   tree=$(cd "$1" && pwd -P)
@@ -189,24 +190,7 @@ ok_since "$mark" "Setup.exe carries the game with the built UnInstall\\Uninstall
 
 # The packer's progress line on a terminal (a build whose standard error is a terminal).
 mark=$faults
-out=$(cd "$tree" && python3 - "$game" << 'PY'
-import os, pty, sys
-pid, fd = pty.fork()
-if pid == 0:
-    os.execvp("scripts/build", ["scripts/build", "--game", sys.argv[1]])
-seen = b""
-while True:
-    try:
-        chunk = os.read(fd, 4096)
-    except OSError:
-        break
-    if not chunk:
-        break
-    seen += chunk
-print("status %d" % os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
-sys.stdout.write(seen.decode("utf-8", "replace"))
-PY
-)
+out=$(cd "$tree" && "$on_terminal" -- scripts/build --game "$game")
 entries=$(($(find "$game" -type f | wc -l) + 2))  # and the uninstaller and the manifest
 grep -q "^status 0" <<< "$out" || fail "scripts/build --game on a terminal: $(tail -n 5 <<< "$out")"
 grep -q $'\r'"packing $entries/$entries files, " <<< "$out" ||

@@ -227,31 +227,8 @@ out=$(cd "$tree" && scripts/build --timestamp http://127.0.0.1:9/ 2>&1)
 
 # The password typed at the prompt of a terminal, which does not show it (an expired certificate stops
 # the build once the password has opened it).
-out=$(cd "$tree" && python3 - "$certs/password" "$certs/expired.pfx" << 'PY'
-import os, pty, sys
-password = open(sys.argv[1], "rb").read()
-pid, fd = pty.fork()
-if pid == 0:
-    os.environ.pop("ZARLO_SIGN_PASSWORD", None)
-    os.execvp("scripts/build", ["scripts/build", "--sign", sys.argv[2]])
-seen = b""
-sent = False
-while True:
-    try:
-        chunk = os.read(fd, 4096)
-    except OSError:
-        break
-    if not chunk:
-        break
-    seen += chunk
-    if not sent and b"Password of " in seen:
-        os.write(fd, password + b"\n")
-        sent = True
-status = os.waitpid(pid, 0)[1]
-sys.stdout.write(seen.decode("utf-8", "replace"))
-print("\nstatus %d" % os.waitstatus_to_exitcode(status))
-PY
-)
+out=$(cd "$tree" && "$root/tests/lib/on_terminal.py" --answer "Password of " "$certs/password" \
+  --unset ZARLO_SIGN_PASSWORD -- scripts/build --sign "$certs/expired.pfx")
 if grep -q "expired on" <<< "$out" && grep -q "^status 1" <<< "$out" &&
   ! grep -q -F -f "$certs/password" <<< "$out"; then
   ok "the password typed at the terminal's prompt opens the certificate and is not shown"
