@@ -14,6 +14,7 @@
 #include "platform/held_folder.h"
 #include "platform/owned.h"
 #include "platform/resources.h"
+#include "platform/run_log.h"
 #include "platform/text.h"
 
 namespace {
@@ -102,6 +103,7 @@ void WriteInstallRecords() {
   SystemTimeToFileTime(&now, &stamp);
   WriteStamp(HKEY_LOCAL_MACHINE, stamp);
   WriteStamp(HKEY_CURRENT_USER, stamp);
+  LogText("Wrote the installation's records");
 }
 
 void DeleteInstallRecords() {

@@ -37,6 +37,8 @@ void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* c
 }
 
 namespace {
+const char kIncompleteText[] = "The uninstallation did not complete: the shortcuts and the records stay";
+
 // A drive ("D:") or the root of the current drive ("\") is never a folder of the chain.
 bool IsDriveOrEmpty(const char* path) {
   if (!path[0]) return true;
@@ -379,7 +381,10 @@ void RemoveFolderTree(const char* path, RemovalReport* report) {
 bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles, bool uninstallerRuns) {
   // An installation folder that is empty or relative would make every name of the manifest relative to
   // the current folder or the current drive: there is nothing of the game to remove then.
-  if (!IsUsableInstallFolder(gInstallFolder, TextLength(kManifestName + 1))) return false;
+  if (!IsUsableInstallFolder(gInstallFolder, TextLength(kManifestName + 1))) {
+    LogText(kIncompleteText);
+    return false;
+  }
   uint32_t size = 0;
   char* manifest = ReadManifest(&size);
   RemovalReport report = {};
@@ -416,5 +421,7 @@ bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles, bool uninstallerRuns) {
     ShowFilesLeft(report);
   }
   FreeBlock(manifest);
-  return manifest && report.left == 0;
+  const bool complete = manifest && report.left == 0;
+  if (!complete) LogText(kIncompleteText);
+  return complete;
 }

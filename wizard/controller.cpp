@@ -71,7 +71,6 @@ int RunFullSetup() {
         break;
       case Step::Registry:
         WriteInstallRecords();
-        LogText("Wrote the installation's records");
         recorded = true;
         step = Step::Finish;
         break;
@@ -91,7 +90,6 @@ int RunUninstaller() {
   ShowHourglassCursor();
   if (!RunUninstall(OfferOrphanedFiles)) {
     ShowArrowCursor();
-    LogText("The uninstallation did not complete: the shortcuts and the records stay");
     return 0;
   }
   RemoveShortcutsAndRecords();
@@ -108,7 +106,6 @@ int RunAddOnSetup() {
     return 0;
   }
   WriteInstallRecords();
-  LogText("Wrote the installation's records");
   ShowArrowCursor();
   LogText("The installation has completed");
   ShowFinishPage(false, InstallDone);

@@ -31,7 +31,6 @@ bool RecordedInstallation() {
 
 int Installed() {
   WriteInstallRecords();
-  LogText("Wrote the installation's records");
   return kExitDone;
 }
 }  // namespace
@@ -63,10 +62,7 @@ int RunUnattendedUninstaller() {
   LogFormat("Uninstalling Zarlo from %s", gInstallFolder);
   // The uninstaller that started this copy waits for it: its installed program goes once it has ended.
   const bool uninstallerWaits = UninstallerWaits();
-  if (!RunUninstall(KeepOrphanedFiles, uninstallerWaits)) {
-    LogText("The uninstallation did not complete: the shortcuts and the records stay");
-    return kExitFailed;
-  }
+  if (!RunUninstall(KeepOrphanedFiles, uninstallerWaits)) return kExitFailed;
   RemoveShortcutsAndRecords();
   if (uninstallerWaits) {
     if (!ReleaseWaitingUninstaller()) LogText("The uninstaller that started this copy did not end: its program stays");
