@@ -67,6 +67,15 @@ void ShowRelaunchFailure(const wchar_t* name) {
   ShowMessageBoxW(nullptr, text, MB_ICONEXCLAMATION | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
+// A relaunch that cannot go on takes its copy and the copy's folder away again and says which file
+// failed; true, as the relaunch has then ended the run.
+bool AbandonCopy(const wchar_t* copy, const wchar_t* folder, const wchar_t* failed) {
+  DeleteFileW(copy);
+  RemoveDirectoryW(folder);
+  ShowRelaunchFailure(failed);
+  return true;
+}
+
 // The program's path and the temporary folder (with its final backslash); false when either cannot be had.
 bool ProgramAndTemporaryFolder(wchar_t* program, wchar_t* temporary) {
   program[0] = temporary[0] = 0;  // a call that fails may leave its buffer as it was
@@ -208,10 +217,7 @@ bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switch
   // drive that keeps no permissions, or an administrator's doing). Only the copy goes, and the folder
   // when it is empty then.
   if (!FolderHoldsOnly(folder, FileNamePart(copy))) {
-    DeleteFileW(copy);
-    RemoveDirectoryW(folder);
-    ShowRelaunchFailure(folder);
-    return true;
+    return AbandonCopy(copy, folder, folder);
   }
   // The copy gets the switches it was given (the log's path made absolute, since the copy starts in
   // another folder) and the relaunch switch.
@@ -220,10 +226,7 @@ bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switch
   if (!PassOnSwitches(switches, passed, sizeof passed - sizeof kRelaunchSwitch - 1) ||
       !AppendText(passed, sizeof passed, passed[0] ? " " : "") || !AppendText(passed, sizeof passed, kRelaunchSwitch) ||
       MultiByteToWideChar(CP_ACP, 0, passed, -1, parameters, int(kPathSize + 32)) <= 0) {
-    DeleteFileW(copy);
-    RemoveDirectoryW(folder);
-    ShowRelaunchFailure(copy);
-    return true;
+    return AbandonCopy(copy, folder, copy);
   }
   // Unattended, the copy signals its success before it removes this program's file, which it can only
   // do once this program has ended.
@@ -239,10 +242,7 @@ bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switch
   start.lpDirectory = folder;
   start.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&start)) {
-    DeleteFileW(copy);
-    RemoveDirectoryW(folder);
-    ShowRelaunchFailure(copy);
-    return true;
+    return AbandonCopy(copy, folder, copy);
   }
   LogFormat("Started the uninstaller's copy in the temporary folder with %s", passed);
   if (!gSilent) return true;
