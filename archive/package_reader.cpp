@@ -22,6 +22,13 @@ bool FailOpen() {
   return false;
 }
 
+// Reads the directory record where the directory file stands into the current record.
+bool ReadRecordHere() {
+  const bool read = ReadFromFile(gPackage.directory, &gPackage.current, sizeof gPackage.current);
+  gPackage.current.name[kEntryNameSize - 1] = 0;  // a name always ends inside its field
+  return read;
+}
+
 void ForgetExtraction() {
   gPackage.block = static_cast<unsigned char*>(FreeBlock(gPackage.block));
   ResetHeldPath(gPackage.held);
@@ -78,9 +85,7 @@ bool RewindDirectory() {
 bool NextRecord() {
   if (gPackage.cursor >= gPackage.header.entryCount || !gPackage.directory) return false;
   ++gPackage.cursor;
-  bool read = ReadFromFile(gPackage.directory, &gPackage.current, sizeof gPackage.current);
-  gPackage.current.name[kEntryNameSize - 1] = 0;  // a name always ends inside its field
-  return read;
+  return ReadRecordHere();
 }
 
 bool ReadRecord(uint32_t index) {
@@ -88,16 +93,13 @@ bool ReadRecord(uint32_t index) {
   if (index >= gPackage.header.entryCount || !gPackage.directory) return false;
   if (!SeekFile(gPackage.directory, index * uint32_t(sizeof(DirectoryRecord)))) return false;
   gPackage.cursor = index + 1;
-  bool read = ReadFromFile(gPackage.directory, &gPackage.current, sizeof gPackage.current);
-  gPackage.current.name[kEntryNameSize - 1] = 0;
-  return read;
+  return ReadRecordHere();
 }
 
 uint32_t FindEntry(const char* name) {
   if (!gPackage.directory || !SeekFile(gPackage.directory, 0)) return 0;
   for (uint32_t i = 0; i < gPackage.header.entryCount; ++i) {
-    if (!ReadFromFile(gPackage.directory, &gPackage.current, sizeof gPackage.current)) return 0;
-    gPackage.current.name[kEntryNameSize - 1] = 0;
+    if (!ReadRecordHere()) return 0;
     if (CompareNoCase(gPackage.current.name, name) == 0) return gPackage.current.dataOffset;
   }
   return 0;
