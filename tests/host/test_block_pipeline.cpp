@@ -24,10 +24,21 @@ uint32_t ReadU32(const std::vector<uint8_t>& archive, size_t at) {
   return value;
 }
 
+// A file's bytes in a line: their count and a 64-bit FNV-1a fingerprint, so that a block written to the
+// wrong place (same length, other bytes) shows without printing megabytes.
+std::string Describe(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  char hex[17];
+  snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::to_string(bytes.size()) + " bytes, fnv " + hex;
+}
+std::string Describe(const std::vector<uint8_t>& bytes) { return Describe(std::string(bytes.begin(), bytes.end())); }
+
 struct Outcome {
   std::vector<bool> extracted;
   std::vector<std::string> messages;
-  std::vector<std::string> files;  // the destination afterwards: name = bytes
+  std::vector<std::string> files;  // the destination afterwards: name = its bytes described
 };
 
 void List(const std::string& root, const std::string& below, std::vector<std::string>& out) {
@@ -43,7 +54,7 @@ void List(const std::string& root, const std::string& below, std::vector<std::st
     std::string rel = below + "/" + n;
     stat((root + rel).c_str(), &st);
     if (S_ISDIR(st.st_mode)) List(root, rel, out);
-    else out.push_back(rel + " = " + std::to_string(ReadAll(root + rel).size()) + " bytes");
+    else out.push_back(rel + " = " + Describe(ReadAll(root + rel)));
   }
 }
 
@@ -75,13 +86,15 @@ TEST(BlockPipeline, TheWorkerGivesWhatTheExtractionAloneGives) {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> damage;  // applied to the built archive
   };
+  const std::vector<uint8_t> big = NoiseBytes(3 * kBlockSize + 17, 1), stored = NoiseBytes(5000, 2),
+                             text = TextBytes(std::string(2 * kBlockSize + 5, 'z')), last = NoiseBytes(70000, 3);
   const std::vector<FixtureEntry> entries = {
-      MakeEntry("a\\big.bin", NoiseBytes(3 * kBlockSize + 17, 1)),            // four blocks
-      MakeEntry("kept\\k.bin", TextBytes("from the package")),              // kept: its block is passed over
-      MakeEntry("b\\stored.bin", NoiseBytes(5000, 2), kMethodStored),
+      MakeEntry("a\\big.bin", big),                            // four blocks
+      MakeEntry("kept\\k.bin", TextBytes("from the package")),  // kept: its block is passed over
+      MakeEntry("b\\stored.bin", stored, kMethodStored),
       MakeEntry("b\\empty.txt", {}),
-      MakeEntry("c\\text.txt", TextBytes(std::string(2 * kBlockSize + 5, 'z'))),  // three blocks
-      MakeEntry("c\\last.bin", NoiseBytes(70000, 3)),
+      MakeEntry("c\\text.txt", text),  // three blocks
+      MakeEntry("c\\last.bin", last),
       MakeEntry("..\\refused.txt", TextBytes("never written")),  // refused before its data: the copy stops
   };
   const Case cases[] = {
@@ -112,7 +125,8 @@ TEST(BlockPipeline, TheWorkerGivesWhatTheExtractionAloneGives) {
   std::vector<uint8_t> archive = BuildArchive(entries);
   Outcome whole = Copy(archive, true);
   EXPECT_EQ(whole.extracted, (std::vector<bool>{true, true, true, true, true, true, false}));
-  EXPECT_EQ(whole.files, (std::vector<std::string>{"/a/big.bin = 3145745 bytes", "/b/empty.txt = 0 bytes",
-                                                   "/b/stored.bin = 5000 bytes", "/c/last.bin = 70000 bytes",
-                                                   "/c/text.txt = 2097157 bytes", "/kept/k.bin = 4 bytes"}));
+  EXPECT_EQ(whole.files, (std::vector<std::string>{"/a/big.bin = " + Describe(big), "/b/empty.txt = " + Describe(""),
+                                                   "/b/stored.bin = " + Describe(stored),
+                                                   "/c/last.bin = " + Describe(last), "/c/text.txt = " + Describe(text),
+                                                   "/kept/k.bin = " + Describe("mine")}));
 }
