@@ -80,21 +80,16 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
   }
   // Every folder on the way is held as itself from the destination on, made where it is missing: a link
   // anywhere below the destination ends the entry, and nothing met on the way can be swapped for one
-  // before the file is made. A destination that is not there yet is made first, like the folders below.
+  // before the file is made. The destination is the run's game folder, held (and made, when it is not
+  // there yet) once for the whole run.
   bool walked = false;
   {
     PhaseTimer timing(kFoldersPhase);
     PartKind met = PartKind::Other;
-    walked = WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
-    if (!walked && !gPackage.held.root[0]) {
-      char folder[kPathSize];
-      CopyText(folder, sizeof folder, destination);
-      DropFinalBackslash(folder);
-      int folders = 0;
-      walked = CreateFolderPath(folder, FolderMode::Folder, &folders);
-      made->destinationFolders = uint8_t(folders);
-      walked = walked && WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
-    }
+    int folders = 0;
+    walked = HoldGameFolder(destination, &folders) &&
+             WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
+    made->destinationFolders = uint8_t(folders);
   }
   made->firstFolder = uint8_t(gPackage.held.made);
   PartName leaf;
@@ -133,31 +128,6 @@ bool CreateFolderPath(const char* path, FolderMode mode, int* made) {
   *made = 0;
   char folder[kPathSize];
   if (!CopyText(folder, sizeof folder, path)) return false;
-  size_t length = TextLength(folder);
-
-  if (mode == FolderMode::File) {
-    for (size_t i = length; i-- > 1;) {
-      if (folder[i] != '\\') continue;
-      folder[i] = 0;
-      bool exists = FolderExists(folder);
-      folder[i] = '\\';
-      if (exists) return true;
-      break;
-    }
-  } else if (FolderExists(folder)) {
-    return true;
-  }
-
-  bool created = true;
-  for (size_t i = 0; i < length; ++i) {
-    if (folder[i] != '\\') continue;
-    folder[i] = 0;
-    created = CreateOneFolder(folder);  // the drive root and existing folders fail here, as expected
-    *made += created;
-    folder[i] = '\\';
-  }
-  if (mode == FolderMode::File) return created;
-  created = CreateOneFolder(folder);
-  *made += created;
-  return created;
+  if (mode == FolderMode::File) folder[LastPathPart(folder) - folder] = 0;  // the folder the file goes in
+  return MakeFolderPath(folder, made);
 }

@@ -23,6 +23,7 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
 
 enum class FolderMode { File, Folder };
 // File mode: creates the folders above the named file. Folder mode: creates the folder itself and the
-// folders above it. True when the last folder it had to create was created, or nothing was needed.
-// *made (when given) is the number of folders it created.
+// folders above it. Each folder is made as itself through the handle of the one above it (the folders
+// that are there are reached by name). True when the folder is there afterwards; *made (when given) is
+// the number of folders it created.
 bool CreateFolderPath(const char* path, FolderMode mode, int* made = nullptr);

@@ -36,6 +36,8 @@ void WalkManifest(char* data, uint32_t size, ManifestNameHandler onName, void* c
   // A last name without a line end after it is left alone.
 }
 
+void (*gAfterManifestRead)();
+
 namespace {
 const char kIncompleteText[] = "The uninstallation did not complete: the shortcuts and the records stay";
 
@@ -57,9 +59,15 @@ FolderHandle HoldContainingFolder(const char* path, PartName* last) {
   return HoldFolder(parent);
 }
 
-// Removes the folder at path when it is a folder reached as itself from its parent, empty, and not
-// reserved; true when it is gone (or was not there).
+// Removes the folder at path when it is empty and not reserved: the run's game folder through the run's
+// hold of it (never a link), any other when it is reached as itself from its parent; true when it is gone
+// (or was not there).
 bool RemoveEmptyFolder(const char* path) {
+  if (FolderHandle held = HeldGameFolder(path)) {
+    if (IsReservedFolder(held)) return false;
+    const DeleteResult deleted = DeleteGameFolder(path);
+    return deleted == DeleteResult::Deleted || deleted == DeleteResult::Missing;
+  }
   PartName name;
   FolderHandle parent = HoldContainingFolder(path, &name);
   if (!parent) return false;
@@ -101,18 +109,20 @@ struct ManifestRemoval {
 void RemoveInstalledFile(const char* name, void* context) {
   ManifestRemoval& removal = *static_cast<ManifestRemoval*>(context);
   if (removal.uninstallerRuns && CompareNoCase(name, kInstalledUninstaller) == 0) return;
-  // A folder that is missing, or a link, on the way holds nothing of the game.
+  char path[kPathSize];
+  CopyText(path, sizeof path, gInstallFolder);
+  AppendText(path, sizeof path, name);
   PartKind met = PartKind::Other;
-  if (!WalkToFolderOf(removal.held, gInstallFolder, name, false, &met)) return;
+  if (!WalkToFolderOf(removal.held, gInstallFolder, name, false, &met)) {
+    // A folder that is missing, a file, or a link on the way holds nothing of the game; one that is there
+    // but does not open (no access) may still hold the file, which then stays.
+    if (met == PartKind::Other) NoteLeftOver(removal.report, path);
+    return;
+  }
   PartName leaf;
   if (!MakeLastPartName(name, &leaf)) return;
   const DeleteResult deleted = DeletePart(HeldFolderOf(removal.held), leaf);
-  if (deleted != DeleteResult::Deleted && deleted != DeleteResult::Missing) {
-    char path[kPathSize];
-    CopyText(path, sizeof path, gInstallFolder);
-    AppendText(path, sizeof path, name);
-    NoteLeftOver(removal.report, path);
-  }
+  if (deleted != DeleteResult::Deleted && deleted != DeleteResult::Missing) NoteLeftOver(removal.report, path);
 }
 
 // The manifest read into the first half of a memory block twice its size, through the held installation
@@ -258,16 +268,10 @@ void LogWhatStays(const char* folder, const char* leaving) {
   char path[kPathSize];
   CopyText(path, sizeof path, folder);
   DropFinalBackslash(path);
-  PartName name;
-  FolderHandle parent = HoldContainingFolder(path, &name);
-  PartKind found = PartKind::Other;
-  FolderHandle self = parent ? HoldPart(parent, name, false, &found) : nullptr;
-  if (self) {
+  if (FolderHandle self = HeldGameFolder(path)) {
     Listing listing = {self, path, TextLength(path), 0, 0, leaving};
     ListFolder(self, LogPart, &listing);
-    ReleaseFolder(self);
   }
-  if (parent) ReleaseFolder(parent);
 }
 
 void ShowFilesLeft(const RemovalReport& report) {
@@ -358,24 +362,24 @@ void RemoveFolderTree(const char* path, RemovalReport* report) {
   const size_t length = DropFinalBackslash(folder);
   // Never a whole drive ("D:", or "" and "\" for the current one), never a relative name.
   if (length == 0 || (length == 2 && folder[1] == ':')) return;
-  PartName name;
-  FolderHandle parent = HoldContainingFolder(folder, &name);
-  if (!parent) return;
-  PartKind found = PartKind::Other;
-  FolderHandle self = HoldPart(parent, name, false, &found);
+  // The folder as the run holds it (held now if the run has not needed it yet): what it holds goes
+  // through that hold, wherever the folder's name has led since.
+  PartKind found = PartKind::Missing;
+  FolderHandle self = HoldGameFolder(folder, nullptr, &found);
   if (!self) {
-    // Nothing there, or a file, is nothing to remove; a link or a folder that does not open is refused.
-    if (found == PartKind::Link || found == PartKind::Other) NoteLeftOver(report, folder);
-  } else if (IsReservedFolder(self)) {
-    NoteLeftOver(report, folder);
-  } else {
-    // A folder that is not empty afterwards keeps its dot folders on purpose or what was noted below.
-    RemoveBelow(self, report, folder);
-    const DeleteResult deleted = DeletePart(parent, name);
-    if (deleted == DeleteResult::Failed || deleted == DeleteResult::Refused) NoteLeftOver(report, folder);
+    // Nothing there, or a file, is nothing to remove; a folder that does not open is refused.
+    if (found == PartKind::Other) NoteLeftOver(report, folder);
+    return;
   }
-  if (self) ReleaseFolder(self);
-  ReleaseFolder(parent);
+  if (IsLinkedGameFolder(folder) || IsReservedFolder(self)) {
+    NoteLeftOver(report, folder);
+    return;
+  }
+  // A folder that is not empty afterwards keeps its dot folders on purpose or what was noted below.
+  RemoveBelow(self, report, folder);
+  const DeleteResult deleted = DeleteGameFolder(folder);
+  if (deleted != DeleteResult::Deleted && deleted != DeleteResult::Missing && deleted != DeleteResult::NotEmpty)
+    NoteLeftOver(report, folder);
 }
 
 bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles, bool uninstallerRuns) {
@@ -393,13 +397,15 @@ bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles, bool uninstallerRuns) {
   if (manifest) {
     // The walk consumes the manifest; the second half of the block keeps it whole in case it must go back.
     memcpy(manifest + size, manifest, size);
+    if (gAfterManifestRead) gAfterManifestRead();
     LogFormat("Removing the files that %s%s names", gInstallFolder, kManifestName + 1);
     RemoveManifestFiles(manifest, size, &report, uninstallerRuns);
     RemoveFolderChain(gInstallFolder, "");
     char folder[kPathSize];
     CopyText(folder, sizeof folder, gInstallFolder);
     DropFinalBackslash(folder);
-    if (offerOrphanedFiles && FolderExists(folder)) {
+    // The folder survives when the run still holds it: the chain lets go of it only once it is gone.
+    if (offerOrphanedFiles && HeldGameFolder(folder)) {
       if (offerOrphanedFiles()) {
         // The forced removal tries everything there again, the manifest's leftovers included.
         LogText("Removing everything else in the installation folder");

@@ -14,6 +14,9 @@ using OrphanedFilesOffer = bool (*)();
 // uninstallerRuns, the installed uninstaller is still running (it waits for this copy of it) and cannot
 // go yet: the walk leaves it, and RemoveInstalledUninstaller removes it once it has ended.
 bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles = nullptr, bool uninstallerRuns = false);
+// Called between reading the manifest and acting on it (tests change the folders there, as someone could
+// while a page waits); null in the programs.
+extern void (*gAfterManifestRead)();
 // The installed uninstaller's program, as the package names it.
 constexpr char kInstalledUninstaller[] = "UnInstall\\Uninstall.exe";
 // Removes the installed uninstaller and the folders it leaves empty, up the chain as the run does; true
@@ -24,8 +27,9 @@ bool RemoveInstalledUninstaller();
 constexpr char kManifestName[] = "\\uninstall\\manifest.txt";
 
 struct RemovalReport;
-// Deletes a folder with all its files and subfolders; folders whose names begin with a dot stay. Never
-// a link, a drive, or a reserved folder (platform/held_folder.h). What stays is noted in report.
+// Deletes a game folder with all its files and subfolders, through the run's hold of it; folders whose
+// names begin with a dot stay. Never a link, a drive, or a reserved folder (platform/held_folder.h). What
+// stays is noted in report.
 void RemoveFolderTree(const char* path, RemovalReport* report = nullptr);
 // With a sub, removes base\sub and then each parent it leaves empty, never base itself or anything above
 // it. With an empty sub, removes base and then each parent it leaves empty, up to (not including) the

@@ -15,6 +15,7 @@ enum class OpenMode {
 
 constexpr uint32_t kErrorSharingViolation = 32;
 constexpr uint32_t kErrorLockViolation = 33;
+constexpr uint32_t kErrorDeletePending = 303;  // the name's file is deleted, but still held open elsewhere
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 
 enum class FoundKind { Nothing, File, Folder };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
 #include "platform/host_record.h"
 
 HostRecord& Host() {
@@ -21,6 +22,7 @@ HostRecord& Host() {
 }
 
 void ResetHostRecord() {
+  ReleaseGameFolders();
   bool echo = Host().echoMessages;
   Host() = HostRecord{};
   Host().echoMessages = echo;

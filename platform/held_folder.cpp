@@ -10,6 +10,71 @@
 namespace {
 // Deeper than this a removal does not descend: what lies there stays, and is reported.
 constexpr int kMaxTreeDepth = 64;
+// A part in use for now is tried this many times, this long apart: a virus scanner or the search indexer
+// lets go of a file within moments; a program that keeps it open is not waited for longer.
+constexpr int kBusyTries = 10;
+constexpr uint32_t kBusyWait = 100;
+
+// The game folders the run holds. A run has a few (the installation folder, two programs folders); a
+// test of many runs in one process lets go of them between its cases.
+struct GameFolder {
+  char path[kPathSize];  // as first named, without a final backslash; empty: a free place
+  FolderHandle folder;   // null when it was lost (let go for its deletion and not the same afterwards)
+  ItemIdentity identity;
+  bool linked;   // the folder itself is a link, held where it leads
+  bool swapped;  // its name was found leading elsewhere, which has been said
+};
+GameFolder gGameFolders[16];
+
+// path without its final backslash: the name a game folder is known by; false when it is not one.
+bool GameFolderKey(const char* path, char* key) {
+  if (!CopyText(key, kPathSize, path)) return false;
+  DropFinalBackslash(key);
+  return key[0] != 0;
+}
+
+GameFolder* FindGameFolder(const char* key) {
+  for (GameFolder& held : gGameFolders)
+    if (held.path[0] && CompareNoCase(held.path, key) == 0) return &held;
+  return nullptr;
+}
+
+// True when the part name of parent is, as itself, the folder of that identity.
+bool LeadsTo(FolderHandle parent, const PartName& name, const ItemIdentity& identity) {
+  PartKind found = PartKind::Other;
+  FolderHandle folder = HoldPart(parent, name, false, &found);
+  ItemIdentity named;
+  const bool same = folder && IdentityOf(folder, &named) && named == identity;
+  if (folder) ReleaseFolder(folder);
+  return same;
+}
+
+// Splits path (a final backslash aside) into the folder that holds it, with the separator after it (so
+// that "D:\" stays the drive's root), and its last part; false for a root, which has no parent.
+bool SplitPath(const char* path, char* parent, PartName* name) {
+  if (!CopyText(parent, kPathSize, path)) return false;
+  DropFinalBackslash(parent);
+  const char* last = LastPathPart(parent);
+  if (last == parent || !MakeLastPartName(parent, name)) return false;
+  parent[last - parent] = 0;
+  return true;
+}
+
+// The folder at path by name, links followed; with made, a missing folder is made first, and the
+// missing ones above it, each as itself through the handle of the folder above it.
+FolderHandle HoldOrMake(const char* path, int* made) {
+  if (FolderHandle folder = HoldFolder(path)) return folder;
+  char parent[kPathSize];
+  PartName name;
+  if (!made || !SplitPath(path, parent, &name)) return nullptr;
+  FolderHandle above = HoldOrMake(parent, made);
+  if (!above) return nullptr;
+  PartKind found = PartKind::Other;
+  FolderHandle folder = HoldPart(above, name, true, &found);
+  ReleaseFolder(above);
+  if (folder && found == PartKind::Missing) ++*made;
+  return folder;
+}
 
 void ReleaseBelow(HeldPath& held, int keep) {
   for (; held.depth > keep; --held.depth) ReleaseFolder(held.folders[held.depth]);
@@ -29,10 +94,7 @@ bool MakeLastPartName(const char* path, PartName* name) {
 }
 
 void ResetHeldPath(HeldPath& held) {
-  if (held.root[0]) {
-    ReleaseBelow(held, 0);
-    ReleaseFolder(held.folders[0]);
-  }
+  if (held.root[0]) ReleaseBelow(held, 0);  // folders[0] is the run's
   held.depth = 0;
   held.root[0] = 0;
   held.path[0] = 0;
@@ -48,10 +110,11 @@ bool WalkToFolderOf(HeldPath& held, const char* root, const char* name, bool cre
 
   if (!held.root[0] || strcmp(held.root, root) != 0) {
     ResetHeldPath(held);
-    held.folders[0] = CopyText(held.root, sizeof held.root, root) ? HoldFolder(root) : nullptr;
+    PartKind found = PartKind::Missing;
+    held.folders[0] = CopyText(held.root, sizeof held.root, root) ? HoldGameFolder(root, nullptr, &found) : nullptr;
     if (!held.folders[0]) {
       held.root[0] = 0;
-      *met = PartKind::Missing;
+      *met = found;
       return false;
     }
     held.depth = 0;
@@ -97,8 +160,130 @@ void DeleteEmptiedFolders(HeldPath& held, int lowest) {
   }
 }
 
+PartKind KindOfAttributes(uint32_t attributes, uint32_t reparseTag) {
+  constexpr uint32_t kDirectory = 0x10;        // FILE_ATTRIBUTE_DIRECTORY
+  constexpr uint32_t kReparsePoint = 0x400;    // FILE_ATTRIBUTE_REPARSE_POINT
+  constexpr uint32_t kNameSurrogate = 0x20000000;  // the tag's bit for "stands for another name"
+  // A reparse point whose tag is not known counts as a link: nothing is entered that might be one.
+  if ((attributes & kReparsePoint) && (reparseTag == 0 || (reparseTag & kNameSurrogate))) return PartKind::Link;
+  return (attributes & kDirectory) ? PartKind::Folder : PartKind::File;
+}
+
+DeleteResult DeletePart(FolderHandle folder, const PartName& name, const ItemIdentity* expected) {
+  DeleteResult result = DeletePartOnce(folder, name, expected);
+  for (int tries = 1; result == DeleteResult::Busy && tries < kBusyTries; ++tries) {
+    SystemSleep(kBusyWait);
+    result = DeletePartOnce(folder, name, expected);
+  }
+  return result;
+}
+
+FolderHandle HoldGameFolder(const char* path, int* made, PartKind* found) {
+  PartKind seen = PartKind::Missing;
+  if (!found) found = &seen;
+  *found = PartKind::Other;
+  char key[kPathSize];
+  if (!GameFolderKey(path, key)) return nullptr;
+  if (GameFolder* held = FindGameFolder(key)) {
+    // A folder the run has lost is not looked for again by its name.
+    *found = !held->folder ? PartKind::Other : held->linked ? PartKind::Link : PartKind::Folder;
+    return held->folder;
+  }
+  GameFolder* slot = nullptr;
+  for (GameFolder& place : gGameFolders)
+    if (!place.path[0] && !slot) slot = &place;
+  if (!slot) return nullptr;
+  char parent[kPathSize];
+  PartName name;
+  FolderHandle folder = nullptr;
+  bool linked = false;
+  if (!SplitPath(key, parent, &name)) {
+    folder = HoldFolder(key);  // a drive's or share's root: nothing above it to hold it from
+    *found = folder ? PartKind::Folder : PartKind::Missing;
+  } else if (FolderHandle above = HoldOrMake(parent, made)) {
+    folder = HoldPart(above, name, made != nullptr, found, true);
+    ReleaseFolder(above);
+    if (folder && *found == PartKind::Missing) ++*made;
+    // A game folder that is itself a link is reached where it leads, as its record names it; it is never
+    // removed (IsLinkedGameFolder).
+    if (!folder && *found == PartKind::Link) {
+      folder = HoldFolder(key);
+      linked = folder != nullptr;
+    }
+  } else {
+    *found = PartKind::Missing;
+  }
+  if (!folder) return nullptr;
+  CopyText(slot->path, sizeof slot->path, key);
+  slot->folder = folder;
+  slot->linked = linked;
+  if (!IdentityOf(folder, &slot->identity)) slot->identity = ItemIdentity{};
+  return folder;
+}
+
+FolderHandle HeldGameFolder(const char* path) {
+  char key[kPathSize];
+  const GameFolder* held = GameFolderKey(path, key) ? FindGameFolder(key) : nullptr;
+  return held ? held->folder : nullptr;
+}
+
+bool MakeFolderPath(const char* path, int* made) {
+  int count = 0;
+  FolderHandle folder = HoldOrMake(path, made ? made : &count);
+  if (folder) ReleaseFolder(folder);
+  return folder != nullptr;
+}
+
+bool IsLinkedGameFolder(const char* path) {
+  char key[kPathSize];
+  const GameFolder* held = GameFolderKey(path, key) ? FindGameFolder(key) : nullptr;
+  return held && held->linked;
+}
+
+DeleteResult DeleteGameFolder(const char* path) {
+  char key[kPathSize];
+  GameFolder* held = GameFolderKey(path, key) ? FindGameFolder(key) : nullptr;
+  if (!held || !held->folder) return DeleteResult::Missing;
+  if (held->linked) return DeleteResult::Refused;
+  char parent[kPathSize];
+  PartName name;
+  FolderHandle above = SplitPath(key, parent, &name) ? HoldFolder(parent) : nullptr;
+  if (!above) return DeleteResult::Refused;  // a root, or its parent gone: nothing to delete it through
+  // The hold shares no deletion, so it goes first; only when the name leads to the folder held still.
+  DeleteResult result = DeleteResult::Swapped;
+  if (LeadsTo(above, name, held->identity)) {
+    ReleaseFolder(held->folder);
+    held->folder = nullptr;
+    result = DeletePart(above, name, &held->identity);
+    if (result != DeleteResult::Deleted && result != DeleteResult::Missing) {
+      PartKind found = PartKind::Other;
+      FolderHandle again = HoldPart(above, name, false, &found, true);
+      ItemIdentity identity;
+      if (again && IdentityOf(again, &identity) && identity == held->identity) held->folder = again;
+      else if (again) ReleaseFolder(again);
+    }
+  }
+  ReleaseFolder(above);
+  if (result == DeleteResult::Deleted || result == DeleteResult::Missing) {
+    *held = GameFolder{};
+  } else if (result == DeleteResult::Swapped && !held->swapped) {
+    held->swapped = true;
+    LogFormat("%s is no longer the folder this run held: it stays", key);
+    ShowNamedMessage(kOpenFailedText, key);
+  }
+  return result;
+}
+
+void ReleaseGameFolders() {
+  for (GameFolder& held : gGameFolders) {
+    if (held.folder) ReleaseFolder(held.folder);
+    held = GameFolder{};
+  }
+}
+
 FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* displayName, bool* replacedFile) {
   bool replaced = false;
+  int pending = 0;  // tries while an earlier file of the name is still on its way out
   for (;;) {
     PartKind found = PartKind::Missing;
     uint32_t error = 0;
@@ -114,6 +299,10 @@ FileHandle CreateFileIn(FolderHandle folder, const PartName& name, const char* d
       if (deleted == DeleteResult::Deleted || deleted == DeleteResult::Missing) continue;
     } else if (found == PartKind::Missing && error == kErrorLockViolation) {
       SystemSleep(500);  // a locked file is waited for, as every open of the file layer waits
+      continue;
+    } else if (error == kErrorDeletePending && ++pending < kBusyTries) {
+      // Deleted, but another program still holds the old file open, so its name stays until it lets go.
+      SystemSleep(kBusyWait);
       continue;
     }
     if (displayName) ShowNamedMessage(kCreateFailedText, displayName);
@@ -192,11 +381,9 @@ bool RemoveBelow(FolderHandle folder, RemovalReport* report, const char* prefix)
 }
 
 bool IsReservedFolderPath(const char* path) {
-  FolderHandle folder = HoldFolder(path);
+  FolderHandle folder = HoldGameFolder(path);
   // A folder that is there but does not open (another user's profile, to a standard user) cannot be
   // shown to be an ordinary one.
   if (!folder) return FolderExists(path);
-  const bool reserved = IsReservedFolder(folder);
-  ReleaseFolder(folder);
-  return reserved;
+  return IsReservedFolder(folder);
 }

@@ -81,10 +81,22 @@ void ReleaseFolder(FolderHandle folder) {
   if (folder) close(ToDescriptor(folder));
 }
 
-FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, PartKind* found) {
+bool IdentityOf(void* item, ItemIdentity* identity) {
+  struct stat st;
+  if (!item || fstat(ToDescriptor(item), &st) != 0) return false;
+  identity->volume = uint64_t(st.st_dev);
+  identity->file = uint64_t(st.st_ino);
+  return true;
+}
+
+// POSIX has no sharing modes: a game folder's hold (forRun) is an ordinary one here.
+FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, PartKind* found, bool) {
   char text[kPartUnits];
   *found = PartKind::Other;
   if (!folder || !PartText(name, text)) return nullptr;
+  // A folder the test says cannot be opened (no access: tests run as root, whom permissions do not stop).
+  for (const std::string& refused : Host().unopenableFolders)
+    if (refused == text) return nullptr;
   const int parent = ToDescriptor(folder);
   const bool made = create && mkdirat(parent, text, 0755) == 0;  // an existing part is looked at below
   Host().partOpens++;
@@ -139,13 +151,21 @@ PartKind ProbePart(FolderHandle folder, const PartName& name) {
   return Probe(ToDescriptor(folder), text);
 }
 
-DeleteResult DeletePart(FolderHandle folder, const PartName& name) {
+DeleteResult DeletePartOnce(FolderHandle folder, const PartName& name, const ItemIdentity* expected) {
   char text[kPartUnits];
   if (!folder || !PartText(name, text)) return DeleteResult::Failed;
+  if (Host().busyDeletes > 0) {
+    --Host().busyDeletes;
+    return DeleteResult::Busy;
+  }
   const int parent = ToDescriptor(folder);
   PartKind kind = Probe(parent, text);
   if (kind == PartKind::Missing) return DeleteResult::Missing;
   if (Host().refuseLinkDeletion && kind == PartKind::Link) return DeleteResult::Refused;
+  struct stat st;
+  if (expected && (fstatat(parent, text, &st, AT_SYMLINK_NOFOLLOW) != 0 || uint64_t(st.st_dev) != expected->volume ||
+                   uint64_t(st.st_ino) != expected->file))
+    return DeleteResult::Swapped;
   // unlinkat never follows a link: a link goes as itself, as Windows deletes a reparse point.
   if (unlinkat(parent, text, kind == PartKind::Folder ? AT_REMOVEDIR : 0) == 0) return DeleteResult::Deleted;
   if (errno == ENOENT) return DeleteResult::Missing;

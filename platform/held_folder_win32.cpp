@@ -5,10 +5,15 @@
 // follows a Unix symbolic link even then. For an item that existed before, the system's own name for the
 // open item is compared with the parent's name followed by the part asked for: on Windows it always
 // agrees for an item opened as itself, under Wine it is what tells a followed link, which is then left.
+// Only a reparse point that stands for another name is a link; the others (compressed, deduplicated,
+// cloud files) are the item itself. FAT32 and exFAT have no reparse points and answer no tag query: their
+// basic attributes answer. Deletion takes POSIX semantics where the volume has them, so the name leaves
+// at once even while another program (a scanner, the indexer) still holds the file.
 #include <windows.h>
 #include <winternl.h>
 #include <shlobj.h>
 
+#include "platform/file_system.h"
 #include "platform/held_folder.h"
 #include "platform/owned.h"
 #include "platform/system_library.h"
@@ -21,24 +26,39 @@ constexpr NTSTATUS kStatusNameCollision = NTSTATUS(0xC0000035);
 constexpr NTSTATUS kStatusNotADirectory = NTSTATUS(0xC0000103);
 constexpr NTSTATUS kStatusDirectoryNotEmpty = NTSTATUS(0xC0000101);
 constexpr NTSTATUS kStatusNoMoreFiles = NTSTATUS(0x80000006);
+constexpr NTSTATUS kStatusInvalidInfoClass = NTSTATUS(0xC0000003);
+constexpr NTSTATUS kStatusNotImplemented = NTSTATUS(0xC0000002);
+constexpr NTSTATUS kStatusNotSupported = NTSTATUS(0xC00000BB);
+constexpr NTSTATUS kStatusAccessDenied = NTSTATUS(0xC0000022);
+constexpr NTSTATUS kStatusSharingViolation = NTSTATUS(0xC0000043);
+constexpr NTSTATUS kStatusDeletePending = NTSTATUS(0xC0000056);
 constexpr ULONG kDontReparse = 0x1000;  // OBJ_DONT_REPARSE
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-constexpr int kFileDirectoryInformation = 1;
+constexpr int kFileFullDirectoryInformation = 2;
+constexpr int kFileBasicInformation = 4;
 constexpr int kFileDispositionInformation = 13;
 constexpr int kFileAttributeTagInformation = 35;
+constexpr int kFileDispositionInformationEx = 64;
+constexpr ULONG kDispositionDelete = 0x1;          // FILE_DISPOSITION_DELETE
+constexpr ULONG kDispositionPosixSemantics = 0x2;  // FILE_DISPOSITION_POSIX_SEMANTICS
 
-struct DirectoryEntry {  // FILE_DIRECTORY_INFORMATION
+struct DirectoryEntry {  // FILE_FULL_DIR_INFORMATION
   ULONG next;
   ULONG index;
   LARGE_INTEGER created, accessed, written, changed, endOfFile, allocated;
   ULONG attributes;
   ULONG nameBytes;
+  ULONG eaSize;  // a reparse point's tag, for a reparse point
   WCHAR name[1];
 };
 struct AttributeTag {  // FILE_ATTRIBUTE_TAG_INFORMATION
   ULONG attributes;
   ULONG reparseTag;
+};
+struct BasicInformation {  // FILE_BASIC_INFORMATION
+  LARGE_INTEGER created, accessed, written, changed;
+  ULONG attributes;
 };
 
 // The system calls of ntdll, looked up at run time like the other calls newer than the oldest system
@@ -84,8 +104,10 @@ ULONG gDontReparse = kDontReparse;  // dropped once a system refuses it (older t
 HANDLE AsHandle(FolderHandle folder) { return static_cast<HANDLE>(folder); }
 
 // Opens the part name of folder as itself; information receives what the open did (FILE_CREATED, ...).
+// Without asItself the part's own reparse point is let act (a compressed file presents its contents):
+// only for an item already seen, as itself, to be no link.
 NTSTATUS OpenPart(HANDLE* item, HANDLE folder, const PartName& name, ACCESS_MASK access, ULONG share,
-                  ULONG disposition, ULONG options, ULONG_PTR* information = nullptr) {
+                  ULONG disposition, ULONG options, ULONG_PTR* information = nullptr, bool asItself = true) {
   *item = nullptr;
   if (!Nt().complete || !folder) return kStatusInvalidParameter;
   UNICODE_STRING text;
@@ -96,7 +118,8 @@ NTSTATUS OpenPart(HANDLE* item, HANDLE folder, const PartName& name, ACCESS_MASK
     InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE | gDontReparse, folder, nullptr);
     IO_STATUS_BLOCK io = {};
     NTSTATUS status = Nt().create(item, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-                                  disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
+                                  disposition,
+                                  options | (asItself ? FILE_OPEN_REPARSE_POINT : 0) | FILE_SYNCHRONOUS_IO_NONALERT,
                                   nullptr, 0);
     if (status == kStatusInvalidParameter && gDontReparse) {
       gDontReparse = 0;
@@ -109,6 +132,8 @@ NTSTATUS OpenPart(HANDLE* item, HANDLE folder, const PartName& name, ACCESS_MASK
 }
 
 bool IsMissing(NTSTATUS status) { return status == kStatusNameNotFound || status == kStatusPathNotFound; }
+// In use for now: held without sharing its deletion, or deleted already while another handle is open.
+bool IsBusy(NTSTATUS status) { return status == kStatusSharingViolation || status == kStatusDeletePending; }
 
 // The system's name of an open item, in one of two buffers (a name is at most 32,767 characters).
 struct ObjectName {
@@ -148,33 +173,81 @@ bool IsNamedAsAsked(HANDLE item, HANDLE folder, const PartName& name) {
          self->Buffer[base] == L'\\' && SameText(self->Buffer + base + 1, reinterpret_cast<const WCHAR*>(name.units), name.length);
 }
 
-bool Attributes(HANDLE item, ULONG* attributes) {
+// The item's attributes and, for a reparse point, its tag. A volume that answers no tag query (FAT32,
+// exFAT: no reparse points there) answers with its basic attributes.
+bool Attributes(HANDLE item, ULONG* attributes, ULONG* reparseTag) {
   IO_STATUS_BLOCK io;
   AttributeTag tag = {};
-  if (Nt().queryFile(item, &io, &tag, sizeof tag, kFileAttributeTagInformation) < 0) return false;
-  *attributes = tag.attributes;
+  if (Nt().queryFile(item, &io, &tag, sizeof tag, kFileAttributeTagInformation) >= 0) {
+    *attributes = tag.attributes;
+    *reparseTag = tag.reparseTag;
+    return true;
+  }
+  BasicInformation basic = {};
+  if (Nt().queryFile(item, &io, &basic, sizeof basic, kFileBasicInformation) < 0) return false;
+  *attributes = basic.attributes;
+  *reparseTag = 0;
   return true;
 }
 
 // What an item that was there before is, opened as itself from folder. *followed is set when the system
 // reached something else than the name (a link it followed): nothing may be done through that handle.
-PartKind Examine(HANDLE item, HANDLE folder, const PartName& name, bool* followed) {
+// *attributes (when given) receives its attributes.
+PartKind Examine(HANDLE item, HANDLE folder, const PartName& name, bool* followed, ULONG* attributes = nullptr) {
   *followed = false;
-  ULONG attributes = 0;
-  if (!Attributes(item, &attributes)) return PartKind::Other;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return PartKind::Link;
+  ULONG seen = 0, tag = 0;
+  if (!attributes) attributes = &seen;
+  if (!Attributes(item, attributes, &tag)) return PartKind::Other;
+  const PartKind kind = KindOfAttributes(*attributes, tag);
+  if (kind == PartKind::Link) return kind;
   if (!IsNamedAsAsked(item, folder, name)) {
     *followed = true;
     return PartKind::Link;
   }
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PartKind::Folder : PartKind::File;
+  return kind;
+}
+
+// True when every part the folder lists is deleted already and only waits for another program's handle
+// to close: a folder that is "not empty" only for now.
+bool HoldsOnlyPendingDeletions(FolderHandle folder) {
+  struct Look {
+    FolderHandle folder;
+    bool pending;
+  } look = {folder, true};
+  const bool listed = ListFolder(folder, [](const PartName& name, PartKind, void* context) {
+    Look& look = *static_cast<Look*>(context);
+    HANDLE item = nullptr;
+    const NTSTATUS status = OpenPart(&item, AsHandle(look.folder), name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0);
+    if (status >= 0) CloseHandle(item);
+    look.pending = look.pending && status == kStatusDeletePending;
+  }, &look);
+  return listed && look.pending;
+}
+
+// Marks an open item for deletion: with POSIX semantics where the volume has them (NTFS on Windows 10
+// 1709 and later), so that the name leaves at once; the classic way otherwise (*classic), where the name
+// stays until the last handle closes. NotEmpty after a classic deletion may be for now only: such names
+// are still listed in the folder (HoldsOnlyPendingDeletions tells).
+DeleteResult Dispose(HANDLE item, bool* classic) {
+  IO_STATUS_BLOCK io;
+  ULONG flags = kDispositionDelete | kDispositionPosixSemantics;
+  NTSTATUS status = Nt().setFile(item, &io, &flags, sizeof flags, kFileDispositionInformationEx);
+  *classic = status == kStatusInvalidParameter || status == kStatusInvalidInfoClass || status == kStatusNotSupported ||
+             status == kStatusNotImplemented;
+  if (*classic) {
+    BOOLEAN dispose = TRUE;
+    status = Nt().setFile(item, &io, &dispose, sizeof dispose, kFileDispositionInformation);
+  }
+  if (status >= 0) return DeleteResult::Deleted;
+  if (IsBusy(status)) return DeleteResult::Busy;
+  return status == kStatusDirectoryNotEmpty ? DeleteResult::NotEmpty : DeleteResult::Failed;
 }
 
 FolderHandle HoldFolderNamed(const wchar_t* path) {
   HANDLE folder = CreateFileW(path, kFolderAccess, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (folder == INVALID_HANDLE_VALUE) return nullptr;
-  ULONG attributes = 0;
-  if (!Nt().complete || !Attributes(folder, &attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  ULONG attributes = 0, tag = 0;
+  if (!Nt().complete || !Attributes(folder, &attributes, &tag) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(folder);
     return nullptr;
   }
@@ -199,17 +272,39 @@ FolderHandle HoldApplicationDataFolder() {
   return GetSpecialFolderPathW(CSIDL_APPDATA, folder) ? HoldFolderNamed(folder) : nullptr;
 }
 
+bool IdentityOf(void* item, ItemIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(static_cast<HANDLE>(item), &information)) return false;
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->file = (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return true;
+}
+
 void ReleaseFolder(FolderHandle folder) {
   if (!folder) return;
   if (gNamedFolder == folder) gNamedFolder = nullptr;
   CloseHandle(AsHandle(folder));
 }
 
-FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, PartKind* found) {
+FolderHandle HoldPart(FolderHandle folder, const PartName& name, bool create, PartKind* found, bool forRun) {
+  // A game folder's hold shares no deletion; where another program's handle forbids that (it holds the
+  // folder with the right to delete it), it is held as any other part is.
+  struct Hold {
+    ACCESS_MASK access;
+    ULONG share;
+  };
+  static const Hold kRunHolds[] = {{kFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE}, {kFolderAccess, kShareAll}};
+  static const Hold kPartHold[] = {{kFolderAccess, kShareAll}};
+  const Hold* holds = forRun ? kRunHolds : kPartHold;
+  const int count = forRun ? 2 : 1;
   HANDLE item = nullptr;
   ULONG_PTR done = 0;
-  NTSTATUS status = OpenPart(&item, AsHandle(folder), name, kFolderAccess, kShareAll, create ? FILE_OPEN_IF : FILE_OPEN,
-                             FILE_DIRECTORY_FILE, &done);
+  NTSTATUS status = kStatusAccessDenied;
+  for (int i = 0; i < count; ++i) {
+    status = OpenPart(&item, AsHandle(folder), name, holds[i].access, holds[i].share, create ? FILE_OPEN_IF : FILE_OPEN,
+                      FILE_DIRECTORY_FILE, &done);
+    if (status != kStatusSharingViolation) break;
+  }
   if (status >= 0) {
     if (done == FILE_CREATED) {  // made just now: nothing else can be there
       *found = PartKind::Missing;
@@ -232,7 +327,9 @@ FileHandle CreatePartFile(FolderHandle folder, const PartName& name, PartKind* f
   NTSTATUS status = OpenPart(&file, AsHandle(folder), name, GENERIC_READ | GENERIC_WRITE, 0, FILE_CREATE,
                              FILE_NON_DIRECTORY_FILE);
   if (status >= 0) return file;
-  *error = Nt().complete ? uint32_t(Nt().toError(status)) : ERROR_INVALID_FUNCTION;
+  *error = status == kStatusDeletePending ? kErrorDeletePending
+           : Nt().complete               ? uint32_t(Nt().toError(status))
+                                         : ERROR_INVALID_FUNCTION;
   if (status == kStatusNameCollision) {
     *found = ProbePart(folder, name);
     if (*found == PartKind::Missing) *found = PartKind::Other;  // gone again, or a link that leads nowhere
@@ -250,10 +347,25 @@ FileHandle OpenPartFile(FolderHandle folder, const PartName& name, PartKind* fou
     return nullptr;
   }
   bool followed = false;
-  const PartKind kind = Examine(file, AsHandle(folder), name, &followed);
-  if (kind == PartKind::File) return file;
+  ULONG attributes = 0;
+  const PartKind kind = Examine(file, AsHandle(folder), name, &followed, &attributes);
+  if (kind == PartKind::File && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return file;
+  if (kind == PartKind::File) {
+    // A compressed or deduplicated file presents its contents only when its reparse point is let act:
+    // opened again so, and read only when it is the very file just seen as itself.
+    HANDLE contents = nullptr;
+    ItemIdentity seen, reopened;
+    if (OpenPart(&contents, AsHandle(folder), name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN,
+                 FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, nullptr, false) >= 0) {
+      if (IdentityOf(file, &seen) && IdentityOf(contents, &reopened) && seen == reopened) {
+        CloseHandle(file);
+        return contents;
+      }
+      CloseHandle(contents);
+    }
+  }
   CloseHandle(file);
-  *found = kind;
+  *found = kind == PartKind::File ? PartKind::Other : kind;
   *error = ERROR_ACCESS_DENIED;
   return nullptr;
 }
@@ -267,20 +379,27 @@ PartKind ProbePart(FolderHandle folder, const PartName& name) {
   return Examine(item, AsHandle(folder), name, &followed);
 }
 
-DeleteResult DeletePart(FolderHandle folder, const PartName& name) {
+DeleteResult DeletePartOnce(FolderHandle folder, const PartName& name, const ItemIdentity* expected) {
   HANDLE item = nullptr;
   NTSTATUS status = OpenPart(&item, AsHandle(folder), name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0);
-  if (status < 0) return IsMissing(status) ? DeleteResult::Missing : DeleteResult::Failed;
+  if (status < 0) return IsMissing(status) ? DeleteResult::Missing : IsBusy(status) ? DeleteResult::Busy : DeleteResult::Failed;
   OwnedHandle owned(item);
   // A link opened as itself goes as the link; one the system followed would take its target along.
   bool followed = false;
-  Examine(item, AsHandle(folder), name, &followed);
+  const PartKind kind = Examine(item, AsHandle(folder), name, &followed);
   if (followed) return DeleteResult::Refused;
-  IO_STATUS_BLOCK io;
-  BOOLEAN dispose = TRUE;
-  status = Nt().setFile(item, &io, &dispose, sizeof dispose, kFileDispositionInformation);
-  if (status >= 0) return DeleteResult::Deleted;
-  return status == kStatusDirectoryNotEmpty ? DeleteResult::NotEmpty : DeleteResult::Failed;
+  ItemIdentity identity;
+  if (expected && !(IdentityOf(item, &identity) && identity == *expected)) return DeleteResult::Swapped;
+  bool classic = false;
+  DeleteResult result = Dispose(item, &classic);
+  if (result == DeleteResult::NotEmpty && classic && kind == PartKind::Folder) {
+    PartKind seen = PartKind::Other;
+    if (FolderHandle listed = HoldPart(folder, name, false, &seen)) {
+      if (HoldsOnlyPendingDeletions(listed)) result = DeleteResult::Busy;
+      ReleaseFolder(listed);
+    }
+  }
+  return result;
 }
 
 bool ListFolder(FolderHandle folder, PartHandler onPart, void* context) {
@@ -290,7 +409,7 @@ bool ListFolder(FolderHandle folder, PartHandler onPart, void* context) {
   for (BOOLEAN restart = TRUE;; restart = FALSE) {
     IO_STATUS_BLOCK io = {};
     NTSTATUS status = Nt().queryDirectory(AsHandle(folder), nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
-                                          kFileDirectoryInformation, FALSE, nullptr, restart);
+                                          kFileFullDirectoryInformation, FALSE, nullptr, restart);
     if (status == kStatusNoMoreFiles) return true;
     if (status < 0) return false;
     for (ULONG at = 0;;) {
@@ -301,10 +420,8 @@ bool ListFolder(FolderHandle folder, PartHandler onPart, void* context) {
         PartName name;
         for (ULONG i = 0; i < units; ++i) name.units[i] = entry->name[i];
         name.length = units;
-        const PartKind kind = (entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? PartKind::Link
-                              : (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) ? PartKind::Folder
-                                                                               : PartKind::File;
-        onPart(name, kind, context);
+        const ULONG tag = (entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? entry->eaSize : 0;
+        onPart(name, KindOfAttributes(entry->attributes, tag), context);
       }
       if (!entry->next) break;
       at += entry->next;

@@ -19,10 +19,15 @@ struct HostRecord {
   std::string driveC;
   bool refuseLinkDeletion = false;
   int partOpens = 0;
+  // Folders (by their last part) that do not open, as a folder without access would not; and how many
+  // deletions to come find their part in use (Busy) before the real call runs.
+  std::vector<std::string> unopenableFolders;
+  int busyDeletes = 0;
 };
 
 HostRecord& Host();
 // A path in the installer's form (backslashes, "C:\\..." when driveC is set) as a host path.
 std::string HostPath(const char* name);
-// Clears messages, sleeps and injected faults.
+// Clears messages, sleeps and injected faults, and lets go of the game folders held: each test case is
+// a run of its own.
 void ResetHostRecord();

@@ -6,6 +6,7 @@
 #include "base/ids.h"
 #include "engine/install_state.h"
 #include "platform/file_access.h"
+#include "platform/held_folder.h"
 #include "platform/message_box.h"
 #include "platform/process_state.h"
 #include "platform/run_log.h"
@@ -29,10 +30,13 @@ void OpenLocation(HWND page) {
 // there is a page, at once without one. The folders made are counted for a first installation that
 // fails (engine/install_undo.h).
 bool FolderReady(HWND page) {
-  if (FolderExists(gInstallFolder) || FileExists(gInstallFolder)) return true;
+  // The folder is held for the whole run from here on (the copy works through that hold); anything else
+  // of that name stops the copy with its message.
+  PartKind found = PartKind::Missing;
+  if (HoldGameFolder(gInstallFolder, nullptr, &found) || found != PartKind::Missing) return true;
   if (page && ShowMessageBox(page, Text(CreateFolderQuestion), MB_ICONQUESTION | MB_YESNO) != IDYES) return false;
   int made = 0;
-  const bool created = CreateFolderPath(gInstallFolder, FolderMode::Folder, &made);
+  const bool created = HoldGameFolder(gInstallFolder, &made) != nullptr;
   gInstallFolderMade += made;
   if (created) {
     LogFormat("Created the installation folder %s", gInstallFolder);

@@ -333,7 +333,8 @@ TEST_F(HeldFolders, TheForcedRemovalEntersOnlyRealFolders) {
   Host().partOpens = 0;
   RemovalReport report = {};
   RemoveFolderTree("C:\\Games\\Zarlo", &report);
-  EXPECT_EQ(Host().partOpens, 4) << "Zarlo, data root, levels and saves are the only folders";
+  EXPECT_EQ(Host().partOpens, 5) << "Zarlo (held, then looked at once more before it goes), data root, levels and "
+                                     "saves are the only folders";
   EXPECT_EQ(report.left, 0u);
   EXPECT_FALSE(PathExists(game));
   ExpectVictimWhole("the forced removal");

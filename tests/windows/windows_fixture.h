@@ -2,8 +2,20 @@
 // it at the end, and plain file helpers written directly on Win32 (independent of the code under test).
 #pragma once
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/held_folder.h"
+
+// Each test is a run of its own: the game folders a test's run held are let go after it.
+class ReleaseGameFoldersAfterEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { ReleaseGameFolders(); }
+};
+inline const bool kGameFoldersReleased = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseGameFoldersAfterEachTest);
+  return true;
+}();
 
 inline bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
