@@ -124,6 +124,11 @@ bool SystemRead(FileHandle handle, void* dest, uint32_t count, uint32_t* done) {
 }
 
 bool SystemWrite(FileHandle handle, const void* source, uint32_t count, uint32_t* done) {
+  if (Host().failWrites > 0) {
+    --Host().failWrites;
+    *done = 0;
+    return false;
+  }
   uint32_t total = 0;
   while (total < count) {
     ssize_t n = write(ToDescriptor(handle), static_cast<const char*>(source) + total, count - total);

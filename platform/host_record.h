@@ -23,6 +23,7 @@ struct HostRecord {
   // deletions to come find their part in use (Busy) before the real call runs.
   std::vector<std::string> unopenableFolders;
   int busyDeletes = 0;
+  int failWrites = 0;  // how many writes to come fail, as on a full disk
 };
 
 HostRecord& Host();

@@ -74,24 +74,32 @@ TEST(Extract, ByNameFindsTheEntryOrReportsIt) {
 // Each damaged block shows its message and fails the entry: a damaged file is never counted as installed.
 TEST(Extract, DamagedBlocksFailTheEntry) {
   std::vector<uint8_t> content = TextBytes(std::string(5000, 'q'));
+  constexpr size_t kData = 99;  // the first bytes of the block's stream, after the zlib header
+  struct Poke {
+    size_t field;  // offset inside the block header, or kData
+    uint32_t value;
+  };
   struct Case {
     const char* what;
-    size_t field;  // offset inside the block header, or 99 for the data
-    uint32_t value;
+    std::vector<Poke> pokes;
     const char* message;
   } cases[] = {
-      {"bad id", 0, 0x33333334, "Bad compressed block ID found in the compressed file library."},
-      {"unknown method", 12, 1, "Unknown compression method use in the compressed file library."},
-      {"compressed too long", 4, 1048577, "Bad compressed block size found in the compressed file library."},
-      {"uncompressed too long", 8, 0x7FFFFFFF, "Bad compressed block size found in the compressed file library."},
-      {"inflates short", 8, 5001, "Bad LZW compression information found in the compressed file library."},
-      {"corrupt stream", 99, 0xFFFFFFFF, "Bad LZW compression information found in the compressed file library."},
+      {"bad id", {{0, 0x33333334}}, "Bad compressed block ID found in the compressed file library."},
+      {"unknown method", {{12, 1}}, "Unknown compression method use in the compressed file library."},
+      {"compressed too long", {{4, 1048577}}, "Bad compressed block size found in the compressed file library."},
+      {"uncompressed too long", {{8, 0x7FFFFFFF}}, "Bad compressed block size found in the compressed file library."},
+      {"inflates short", {{8, 5001}}, "Bad LZW compression information found in the compressed file library."},
+      {"corrupt stream", {{kData, 0xFFFFFFFF}}, "Bad LZW compression information found in the compressed file library."},
+      // The inflater gives nothing for a stream it refuses: a block that claims to hold nothing must
+      // still be refused for its stream, not passed for its length.
+      {"corrupt stream that claims no bytes", {{8, 0}, {kData, 0xFFFFFFFF}},
+       "Bad LZW compression information found in the compressed file library."},
   };
   for (const Case& c : cases) {
     TempFolder dir;
     std::vector<uint8_t> archive = BuildArchive({MakeEntry("a.bin", content), MakeEntry("b.bin", content)});
     uint32_t block = EntryDataOffset(archive, 0);
-    PokeU32(archive, block + (c.field == 99 ? 16 + 4 : c.field), c.value);
+    for (const Poke& p : c.pokes) PokeU32(archive, block + (p.field == kData ? 16 + 4 : p.field), p.value);
     EXPECT_FALSE(ExtractIndex(archive, 0, dir)) << c.what;
     EXPECT_EQ(Host().messages, std::vector<std::string>{c.message}) << c.what;
     EXPECT_FALSE(PathExists(dir / "a.bin")) << c.what << ": a damaged entry leaves no file that looks installed";

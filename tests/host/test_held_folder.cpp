@@ -411,3 +411,176 @@ TEST_F(HeldFolders, FolderChainsStopAtLinksAndReservedFolders) {
     ExpectVictimWhole(c.what);
   }
 }
+
+// The game folder is held once per run: swapped for a link to a folder of the user's (or its parent
+// swapped) while a page waits or between two phases, every later phase still works in the folder the run
+// held, wherever it now is, and the user's folder of the same last name is untouched.
+TEST_F(HeldFolders, TheGameFolderSwappedBetweenPhasesLeadsNowhereElse) {
+  enum class Phase { OrphanedFilesOffer, AfterManifestRead, BeforeRepairCopy };
+  // The game folder swapped for a link to the user's folder; its parent swapped for a link to the folder
+  // that holds the user's; the game folder renamed away and an empty folder of the user's made in its place.
+  enum class Swap { GameFolder, Parent, EmptyFolder };
+  struct Case {
+    const char* what;
+    Phase phase;
+    Swap swap;
+  };
+  const Case cases[] = {
+      {"the game folder swapped at the orphaned-files offer", Phase::OrphanedFilesOffer, Swap::GameFolder},
+      {"the game folder renamed away at the orphaned-files offer", Phase::OrphanedFilesOffer, Swap::EmptyFolder},
+      {"the game folder renamed away between the manifest read and the walk", Phase::AfterManifestRead, Swap::EmptyFolder},
+      {"the parent swapped at the orphaned-files offer", Phase::OrphanedFilesOffer, Swap::Parent},
+      {"the game folder swapped between the manifest read and the walk", Phase::AfterManifestRead, Swap::GameFolder},
+      {"the parent swapped between the manifest read and the walk", Phase::AfterManifestRead, Swap::Parent},
+      {"the game folder swapped after the record check, before a repair's copy", Phase::BeforeRepairCopy, Swap::GameFolder},
+      {"the parent swapped after the record check, before a repair's copy", Phase::BeforeRepairCopy, Swap::Parent},
+  };
+  static std::function<void()> swapNow;
+  const Names gameFiles = {"Zarlo.exe", "doc.txt", "audio/theme.wav"};
+  for (const Case& c : cases) {
+    std::system(("rm -rf '" + drive / "Games" + "' '" + drive / "GamesMoved" + "' '" + drive / "vp" + "'").c_str());
+    ResetHostRecord();
+    Host().driveC = drive.path();
+    // The user's folder of the same last name, holding files of the game's names.
+    victim = drive / "vp/Zarlo";
+    for (const std::string& f : gameFiles) Put(victim + "/" + f, "the user's " + f);
+    Put(victim + "/mine.txt", "the user's own");
+    before = TreeState(victim);
+    MakeFolders(game);
+    Install(gameFiles);
+    Put(game + "/mine.txt", "added in the game's folder");
+    const std::string moved = c.swap == Swap::Parent ? drive / "GamesMoved/Zarlo" : drive / "Games/Moved";
+    swapNow = [&c, this]() {
+      if (c.swap != Swap::Parent) {
+        ASSERT_EQ(rename(game.c_str(), (drive / "Games/Moved").c_str()), 0);
+        if (c.swap == Swap::GameFolder) ASSERT_EQ(symlink(victim.c_str(), game.c_str()), 0);
+        else MakeFolders(game);
+      } else {
+        ASSERT_EQ(rename((drive / "Games").c_str(), (drive / "GamesMoved").c_str()), 0);
+        ASSERT_EQ(symlink((drive / "vp").c_str(), (drive / "Games").c_str()), 0);
+      }
+    };
+    switch (c.phase) {
+      case Phase::OrphanedFilesOffer:
+        RunUninstall([]() {
+          swapNow();
+          return true;
+        });
+        // What the run held was emptied: the user's file went through the hold, with the game's files.
+        for (const std::string& f : gameFiles) EXPECT_FALSE(PathExists(moved + "/" + f)) << c.what << ": " << f;
+        EXPECT_FALSE(PathExists(moved + "/mine.txt")) << c.what;
+        break;
+      case Phase::AfterManifestRead:
+        gAfterManifestRead = []() { swapNow(); };
+        RunUninstall([]() { return false; });
+        gAfterManifestRead = nullptr;
+        for (const std::string& f : gameFiles) EXPECT_FALSE(PathExists(moved + "/" + f)) << c.what << ": " << f;
+        EXPECT_EQ(ReadAll(moved + "/mine.txt"), "added in the game's folder") << c.what;
+        break;
+      case Phase::BeforeRepairCopy: {
+        EXPECT_FALSE(IsReservedFolderPath(gInstallFolder)) << c.what;  // the record check holds the folder
+        swapNow();
+        Names entries = gameFiles;
+        EXPECT_EQ(Extract(entries), (std::vector<bool>{true, true, true})) << c.what;
+        for (const std::string& f : gameFiles) EXPECT_EQ(ReadAll(moved + "/" + f), "game: " + f) << c.what << ": " << f;
+        break;
+      }
+    }
+    ExpectVictimWhole(c.what);
+    if (c.swap == Swap::EmptyFolder) {
+      EXPECT_TRUE(PathExists(game) && !IsLink(game) && CountEntries(game) == 0) << c.what
+          << ": the folder made in the game folder's place is not the one the run held, and stays";
+    }
+    gInstallFolder[0] = 0;
+  }
+}
+
+// Names whose folder could not be opened were not removed: they count as left, and the run says so.
+TEST_F(HeldFolders, NamesBehindAFolderThatDoesNotOpenAreLeftAndSaid) {
+  Install({"Zarlo.exe", "locked/level.dat", "locked/deeper/map.dat"});
+  Host().unopenableFolders = {"locked"};
+  EXPECT_FALSE(RunUninstall());
+  EXPECT_EQ(Host().messages, Names{"Zarlo could not be removed completely. These files are still there:\n\n"
+                                   "C:\\Games\\Zarlo\\locked\\level.dat\nC:\\Games\\Zarlo\\locked\\deeper\\map.dat\n\n"
+                                   "Close Zarlo and any program that may be using these files, then run the "
+                                   "un-install procedure again."});
+  EXPECT_FALSE(PathExists(game + "/Zarlo.exe"));
+  EXPECT_TRUE(PathExists(game + "/locked/level.dat"));
+  // The uninstaller and its manifest are back, to be run again once the folder opens.
+  EXPECT_TRUE(PathExists(game + "/UnInstall/Uninstall.exe"));
+}
+
+// A part in use (a scanner holding it without sharing its deletion) is tried again for a bounded time,
+// then counts as left.
+TEST_F(HeldFolders, APartInUseIsTriedAgainForABoundedTime) {
+  Install({"Zarlo.exe", "readme.txt"});
+  Host().busyDeletes = 3;  // the first file is in use for a moment
+  EXPECT_TRUE(RunUninstall());
+  EXPECT_EQ(Host().sleeps, (std::vector<uint32_t>{100, 100, 100}));
+  EXPECT_FALSE(PathExists(drive / "Games"));
+  ResetHostRecord();
+  Host().driveC = drive.path();
+  MakeFolders(game);
+  Install({"Zarlo.exe", "readme.txt"});
+  Host().busyDeletes = 10;  // in use for longer than the run waits: it stays, and the run says so
+  EXPECT_FALSE(RunUninstall());
+  EXPECT_EQ(Host().sleeps.size(), 9u);
+  EXPECT_TRUE(PathExists(game + "/Zarlo.exe"));
+  ASSERT_EQ(Host().messages.size(), 1u);
+  EXPECT_NE(Host().messages[0].find("C:\\Games\\Zarlo\\Zarlo.exe"), std::string::npos) << Host().messages[0];
+}
+
+// A repair replaces the file it finds; a write that fails then is said, and the cut file does not stay.
+TEST_F(HeldFolders, AWriteThatFailsAfterAReplacedFileIsSaid) {
+  Put(game + "/Zarlo.exe", "an earlier copy");
+  EXPECT_EQ(Extract({"Zarlo.exe"}, [](size_t) { Host().failWrites = 1; }), (std::vector<bool>{false}));
+  EXPECT_EQ(Host().messages, Names{"Unable to write information to a file."});
+  EXPECT_FALSE(PathExists(game + "/Zarlo.exe")) << "a cut file would look installed";
+}
+
+// Only a reparse point that stands for another name is a link; the others are the file or folder.
+TEST(HeldFolderRules, OnlyNameSurrogatesAreLinks) {
+  constexpr uint32_t kFile = 0x20, kFolder = 0x10, kReparse = 0x400;
+  struct Case {
+    const char* what;
+    uint32_t attributes, tag;
+    PartKind kind;
+  } cases[] = {
+      {"a plain file", kFile, 0, PartKind::File},
+      {"a plain folder", kFolder, 0, PartKind::Folder},
+      {"a file symbolic link", kFile | kReparse, 0xA000000C, PartKind::Link},
+      {"a directory symbolic link", kFolder | kReparse, 0xA000000C, PartKind::Link},
+      {"a junction or mount point", kFolder | kReparse, 0xA0000003, PartKind::Link},
+      {"a WSL symbolic link", kFile | kReparse, 0xA000001D, PartKind::Link},
+      {"a compressed file (WOF)", kFile | kReparse, 0x80000017, PartKind::File},
+      {"a deduplicated file", kFile | kReparse, 0x80000013, PartKind::File},
+      {"a cloud placeholder folder", kFolder | kReparse, 0x9000301A, PartKind::Folder},
+      {"a cloud placeholder file", kFile | kReparse, 0x9000001A, PartKind::File},
+      {"a reparse point whose tag is not known", kFolder | kReparse, 0, PartKind::Link},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KindOfAttributes(c.attributes, c.tag), c.kind) << c.what;
+}
+
+// A deletion that names the item it expects goes only when the name still leads to that item.
+TEST_F(HeldFolders, ADeletionForAnItemOfOneIdentitySparesAnother) {
+  MakeFolders(game + "/saves");
+  FolderHandle folder = HoldFolder("C:\\Games\\Zarlo");
+  ASSERT_TRUE(folder);
+  PartName name;
+  ASSERT_TRUE(MakePartName("saves", 5, &name));
+  PartKind found = PartKind::Other;
+  FolderHandle saves = HoldPart(folder, name, false, &found);
+  ASSERT_TRUE(saves);
+  ItemIdentity identity;
+  ASSERT_TRUE(IdentityOf(saves, &identity));
+  ReleaseFolder(saves);
+  ASSERT_EQ(rename((game + "/saves").c_str(), (game + "/old saves").c_str()), 0);
+  MakeFolders(game + "/saves");  // another folder of the same name
+  EXPECT_EQ(DeletePart(folder, name, &identity), DeleteResult::Swapped);
+  EXPECT_TRUE(PathExists(game + "/saves"));
+  ASSERT_EQ(rmdir((game + "/saves").c_str()), 0);
+  ASSERT_EQ(rename((game + "/old saves").c_str(), (game + "/saves").c_str()), 0);
+  EXPECT_EQ(DeletePart(folder, name, &identity), DeleteResult::Deleted);
+  EXPECT_FALSE(PathExists(game + "/saves"));
+  ReleaseFolder(folder);
+}
