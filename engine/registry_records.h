@@ -5,5 +5,6 @@
 // True when the game is recorded as installed; gInstallFolder then holds the folder with its trailing
 // backslash (or is empty for an empty record).
 bool ReadInstallLocation();
-void WriteInstallRecords();
+// Writes the records of the setup kind; false (said in the log) when one of them could not be written.
+bool WriteInstallRecords();
 void DeleteInstallRecords();

@@ -1,6 +1,8 @@
 // The installation's registry records: the uninstall entry and the recorded folder under
-// HKEY_LOCAL_MACHINE, the time of the last installation under both roots. Failures are never reported:
-// without the right to write HKEY_LOCAL_MACHINE an installation simply ends without its records.
+// HKEY_LOCAL_MACHINE, the time of the last installation under both roots. Failures show no message:
+// without the right to write HKEY_LOCAL_MACHINE an installation with windows simply ends without its
+// records. They are said in the log, and an unattended run fails for them: an installation without its
+// records is one that nothing can repair or uninstall.
 #include "engine/registry_records.h"
 
 #include <windows.h>
@@ -31,15 +33,16 @@ HKEY CreateKey(HKEY root, const char* path) {
   return key;
 }
 
-void WriteText(HKEY key, const char* name, const char* text) {
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(TextLength(text) + 1));
+bool WriteText(HKEY key, const char* name, const char* text) {
+  return key && RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), DWORD(TextLength(text) + 1)) ==
+                    ERROR_SUCCESS;
 }
 
-void WriteStamp(HKEY root, const FILETIME& stamp) {
+bool WriteStamp(HKEY root, const FILETIME& stamp) {
   OwnedKey key(CreateKey(root, kMakerKey));
   // FILETIME is the low half then the high half, each little-endian: the 8 bytes of the record.
-  if (key)
-    RegSetValueExA(key.Get(), "Last Installed", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stamp), sizeof stamp);
+  return key && RegSetValueExA(key.Get(), "Last Installed", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&stamp),
+                               sizeof stamp) == ERROR_SUCCESS;
 }
 
 // Characters of the longest name this program puts or reaches below the installation folder.
@@ -80,30 +83,30 @@ bool ReadInstallLocation() {
   return true;
 }
 
-void WriteInstallRecords() {
-  if (kSetupKind == Uninstaller) return;
+bool WriteInstallRecords() {
+  if (kSetupKind == Uninstaller) return true;
+  bool written = true;
   if (kSetupKind == FullSetup) {
     OwnedKey key(CreateKey(HKEY_LOCAL_MACHINE, kUninstallKey));
-    if (key) {
-      WriteText(key.Get(), "DisplayName", kProductName);
-      // Quoted, so that a folder with blanks is one command.
-      char command[kPathSize + 32];  // the longest folder, the program name and two quotes
-      FormatText(command, sizeof command, "\"%sUninstall\\Uninstall.exe\"", gInstallFolder);
-      WriteText(key.Get(), "UninstallString", command);
-    }
+    written = WriteText(key.Get(), "DisplayName", kProductName);
+    // Quoted, so that a folder with blanks is one command.
+    char command[kPathSize + 32];  // the longest folder, the program name and two quotes
+    FormatText(command, sizeof command, "\"%sUninstall\\Uninstall.exe\"", gInstallFolder);
+    written = WriteText(key.Get(), "UninstallString", command) && written;
     char location[kPathSize];
     CopyText(location, sizeof location, gInstallFolder);
     DropFinalBackslash(location);  // the registry holds the folder without its backslash
     key.Reset(CreateKey(HKEY_LOCAL_MACHINE, kMakerKey));
-    if (key) WriteText(key.Get(), "Location", location);
+    written = WriteText(key.Get(), "Location", location) && written;
   }
   SYSTEMTIME now;
   GetSystemTime(&now);
   FILETIME stamp;
   SystemTimeToFileTime(&now, &stamp);
-  WriteStamp(HKEY_LOCAL_MACHINE, stamp);
-  WriteStamp(HKEY_CURRENT_USER, stamp);
-  LogText("Wrote the installation's records");
+  written = WriteStamp(HKEY_LOCAL_MACHINE, stamp) && written;
+  written = WriteStamp(HKEY_CURRENT_USER, stamp) && written;
+  LogText(written ? "Wrote the installation's records" : "The installation's records could not all be written");
+  return written;
 }
 
 void DeleteInstallRecords() {

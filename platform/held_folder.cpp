@@ -385,5 +385,12 @@ bool IsReservedFolderPath(const char* path) {
   // A folder that is there but does not open (another user's profile, to a standard user) cannot be
   // shown to be an ordinary one.
   if (!folder) return FolderExists(path);
-  return IsReservedFolder(folder);
+  if (!IsReservedFolder(folder)) return false;
+  // A folder of the system's or a user's is not the run's to hold.
+  char key[kPathSize];
+  if (GameFolder* held = GameFolderKey(path, key) ? FindGameFolder(key) : nullptr) {
+    ReleaseFolder(held->folder);
+    *held = GameFolder{};
+  }
+  return true;
 }

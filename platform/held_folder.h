@@ -187,5 +187,6 @@ void NoteLeftOver(RemovalReport* report, const char* name);
 // but the dot folders stays.
 bool RemoveBelow(FolderHandle folder, RemovalReport* report, const char* prefix);
 // True when the game folder at path, held for the run (HoldGameFolder), is a reserved folder (see
-// IsReservedFolder), or is there but cannot be opened to tell; false when nothing is there.
+// IsReservedFolder; the run then lets go of it again), or is there but cannot be opened to tell; false
+// when nothing is there.
 bool IsReservedFolderPath(const char* path);

@@ -29,10 +29,8 @@ bool RecordedInstallation() {
   return false;
 }
 
-int Installed() {
-  WriteInstallRecords();
-  return kExitDone;
-}
+// An installation whose records could not be written is one that nothing can repair or uninstall.
+int Installed() { return WriteInstallRecords() ? kExitDone : kExitFailed; }
 }  // namespace
 
 int RunUnattendedFullSetup() {

@@ -195,3 +195,23 @@ TEST_F(HeldFolderOnWindows, NamesOutsideTheCodePageAreRemovedToo) {
   ReleaseFolder(folder);
   EXPECT_EQ(GetFileAttributesW((base + L"\\\u00dcn\u00efc\u00f8d\u00e9 \u2603").c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+// The run holds a game folder without sharing its deletion: nobody renames it away while a page waits.
+// Its own deletion lets go of the hold and names it once more; when it stays (not empty), it is held
+// again, the same folder.
+TEST(GameFolderOnWindows, AHeldGameFolderCannotBeRenamedAwayAndGoesOnlyWhenEmpty) {
+  WinTempFolder dir;
+  const std::string game = dir / "Zarlo", moved = dir / "Moved";
+  MakeFolders(game);
+  WriteBytes(game + "\\mine.txt", "the user's");
+  ASSERT_TRUE(HoldGameFolder(game.c_str()));
+  EXPECT_FALSE(MoveFileA(game.c_str(), moved.c_str())) << "the held game folder was renamed";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(DeleteGameFolder(game.c_str()), DeleteResult::NotEmpty);
+  ASSERT_TRUE(HeldGameFolder(game.c_str())) << "the folder that stays is held again";
+  EXPECT_FALSE(MoveFileA(game.c_str(), moved.c_str()));
+  ASSERT_TRUE(DeleteFileA((game + "\\mine.txt").c_str()));
+  EXPECT_EQ(DeleteGameFolder(game.c_str()), DeleteResult::Deleted);
+  EXPECT_FALSE(PathExists(game));
+  EXPECT_FALSE(HeldGameFolder(game.c_str()));
+}

@@ -82,7 +82,7 @@ class RegistryRecords : public ::testing::Test {
 TEST_F(RegistryRecords, WrittenReadBackAndDeleted) {
   CopyText(gInstallFolder, kPathSize, "D:\\Games\\Zarlo\\");
   uint64_t before = Now();
-  WriteInstallRecords();
+  EXPECT_TRUE(WriteInstallRecords());
   uint64_t after = Now();
 
   Value name = ReadValue(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayName");
@@ -203,6 +203,7 @@ TEST_F(RegistryRecords, ReadingLocationValues) {
     CopyText(gInstallFolder, kPathSize, "stale");
     EXPECT_EQ(ReadInstallLocation(), c.installed) << c.what;
     EXPECT_EQ(std::string(gInstallFolder), c.folder) << c.what;
+    ReleaseGameFolders();  // each record is read by a run of its own
   }
   RemoveDirectoryA(inside.c_str());
   DeleteInstallRecords();
