@@ -4,8 +4,8 @@
 # removing such a link under Wine would remove what it points to, so the programs leave it in place.
 # Sourced by run.sh.
 
-SCENARIOS+=(links_uninstall links_repair repair_hard_links uninstall_foreign_location uninstall_manifest_missing
-  location_unusable uninstall_temp_unusable uninstall_non_ansi_name package_shape)
+SCENARIOS+=(links_uninstall links_repair repair_hard_links uninstall_parent_swapped uninstall_foreign_location
+  uninstall_manifest_missing location_unusable uninstall_temp_unusable uninstall_non_ansi_name package_shape)
 
 # plant_victim: C:\victim, a folder of the user's outside the game, with files, a subfolder and files
 # named as the game's audio files (so that a walk through a link would find them).
@@ -140,6 +140,45 @@ scenario_repair_hard_links() {
     check_eq "$name: links after the repair" 1 "$(stat -c %h "$INSTALL_DIR/$name")"
     check_eq "the user's mod$i.dat" "my mod $i" "$(cat "$VICTIM/mod$i.dat")"
   done
+}
+
+# The game in C:\Games\Zarlo, whose parent every user may change. While the orphaned-files page waits,
+# C:\Games is renamed and a link of the same name put in its place, leading to a folder that holds a
+# "Zarlo" of the user's (as an administrator's Saved Games does). The removal of what is left (ticked,
+# Next) works through the folder the run held since its start, and the user's "Zarlo" is untouched. The
+# folder's own deletion finds another folder at its name: it stays, said, and so do the records. (Windows
+# names an open item by the file object, so the parts below the moved folder go through its hold; Wine's
+# names of open items follow the rename, so every part below it looks like a link followed and is left,
+# named as left: the user's file in it stays here. The host tests show the walk on a moved folder.)
+scenario_uninstall_parent_swapped() {
+  local games=$DRIVE_C/Games saved=$DRIVE_C/saved
+  mkdir -p "$games"
+  cp -a "$(reference_tree)" "$games/Zarlo" || { fail "cannot lay out the game"; return 1; }
+  record_location 'C:\Games\Zarlo' || return 1
+  printf 'added' > "$games/Zarlo/mine.txt"
+  VICTIM=$saved/Zarlo
+  mkdir -p "$VICTIM/UnInstall"
+  printf 'my save' > "$VICTIM/mine.txt"
+  printf 'not the game' > "$VICTIM/Zarlo.exe"
+  printf 'mine too' > "$VICTIM/UnInstall/notes.txt"
+  victim_state > "$SCEN_DIR/victim-before"
+  start_uninstaller "$games/Zarlo/UnInstall/Uninstall.exe"
+  page uninstall-question || return 1
+  press $ID_NEXT
+  page orphaned-files "$COPY_TIMEOUT_MS" || return 1
+  mv "$games" "$DRIVE_C/Games moved" && ln -s "$saved" "$games" || { fail "cannot swap C:\\Games"; return 1; }
+  press $ID_NEXT
+  message folder-swapped "$COPY_TIMEOUT_MS" || return 1
+  check_message "the game folder's name leads elsewhere" "$OPEN_FAILED$FILE_IS_CALLED"'C:\Games\Zarlo' "$ID_OK" $ID_OK
+  answer ok
+  message files-left "$COPY_TIMEOUT_MS" || return 1
+  check_message "files left" "$FILES_LEFT\n\nC:\\Games\\Zarlo\\mine.txt\nC:\\Games\\Zarlo\n\n$FILES_LEFT_ADVICE" "$ID_OK" $ID_OK
+  answer ok
+  expect_gone
+  check_victim "the parent swapped while the orphaned-files page waited"
+  check_no_path "the game's program, gone through the hold before the swap" "$DRIVE_C/Games moved/Zarlo/Zarlo.exe"
+  check_eq "the user's file, named as left (Wine)" added "$(cat "$DRIVE_C/Games moved/Zarlo/mine.txt")"
+  check_eq "Location kept" 'REG_SZ	C:\Games\Zarlo' "$(reg_value "$REG_MAKER_LM" Location)"
 }
 
 # "Location" names a folder of the user's that holds no installation: the manifest message, and nothing

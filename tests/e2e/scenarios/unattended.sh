@@ -4,7 +4,7 @@
 
 SCENARIOS+=(unattended_install unattended_repair unattended_addon unattended_uninstall unattended_not_installed
   unattended_bad_switch unattended_damaged_package unattended_disk_full unattended_repair_disk_full
-  unattended_held_file unattended_directx_too_old switches_help switches_ignored_with_windows)
+  unattended_held_file unattended_failures unattended_directx_too_old switches_help switches_ignored_with_windows)
 
 # run_unattended 'C:\WINDOWS\PATH.exe' ARGUMENTS [SECONDS]: runs it and waits for it, then for every
 # program of the prefix (the uninstaller's copy ends after the uninstaller). UNATTENDED_STATUS is its exit
@@ -267,6 +267,53 @@ scenario_unattended_held_file() {
   check_log "$(log_file held.log)" \
     "Message: $CANNOT_CREATE The file is called $INSTALL_DIR_WIN\\$HELD" \
     "Failed: $INSTALL_DIR_WIN\\$HELD" \
+    'Result: 1603 (failed, as said above)'
+}
+
+# What fails after an installation is there ends each program with 1603 and its log's result line, and
+# keeps what lets the run be repeated: an uninstallation with a file held open (the records and the
+# uninstaller stay), an add-on whose file cannot be made (a folder of that name stands in its place), an
+# installation whose machine records cannot be written (keys that nobody may write; Wine keeps such access
+# lists only while its server runs, so the server is kept running).
+scenario_unattended_failures() {
+  copy_program Setup.exe > /dev/null
+  copy_program AddOnSetup.exe > /dev/null
+  unattended_install_default || return 1
+  # The add-on.
+  local addon_file='data root\addons\winter pack\ice.tex'
+  mkdir -p "$INSTALL_DIR/${addon_file//\\//}"
+  EXPECTED_STATUS=1603 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\addon.log\""
+  check_log "$(log_file addon.log)" "Failed: $INSTALL_DIR_WIN\\$addon_file" 'Result: 1603 (failed, as said above)'
+  rmdir "$INSTALL_DIR/${addon_file//\\//}"
+  # The uninstallation, a file held open by another program of the prefix.
+  package_entries || return 1
+  local held=${ENTRIES[$(( ${#ENTRIES[@]} / 2 ))]} holder command
+  wine "$UI_DRIVER" hold-file "$INSTALL_DIR_WIN\\$held" 300 > "$SCEN_DIR/hold" 2>&1 &
+  holder=$!
+  for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" 2> /dev/null && break; sleep 0.2; done
+  check_true "hold-file did not open $held" grep -q held "$SCEN_DIR/hold"
+  command=$(reg_value "$REG_UNINSTALL" UninstallString)
+  command=${command#*$'\t'}
+  command=${command#\"}
+  command=${command%\"}
+  run_unattended_holding "$command" "/S /LOG=\"$LOG_DIR_WIN\\uninstall.log\""
+  kill "$holder" 2> /dev/null
+  wait "$holder" 2> /dev/null
+  check_eq "exit code of the uninstallation with a held file" 1603 "$UNATTENDED_STATUS"
+  check_log "$(log_file uninstall.log)" "Not removed: $INSTALL_DIR_WIN\\$held" 'Result: 1603 (failed, as said above)'
+  check_install_records
+  check_file "the uninstaller, to be run again" "$INSTALL_DIR/UnInstall/Uninstall.exe"
+  wine_wait_prefix
+  # The records, with keys nobody may write (a server kept running is not waited for: the run alone is).
+  wineserver -p
+  local key out
+  for key in 'Software\Vantrel\Zarlo' 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Zarlo'; do
+    wine reg delete "HKLM\\$key" /f /reg:32 >> "$LOG" 2>&1
+    out=$(drv deny-key "$key") || { fail "deny-key $key: $out"; return 1; }
+  done
+  run_unattended_holding 'C:\dist\Setup.exe' "/S /LOG=\"$LOG_DIR_WIN\\records.log\""
+  check_eq "exit code of the installation without its records" 1603 "$UNATTENDED_STATUS"
+  check_log "$(log_file records.log)" "The installation's records could not all be written" \
     'Result: 1603 (failed, as said above)'
 }
 
