@@ -7,7 +7,9 @@
 #include "archive/md5.h"
 #include "archive/package_reader.h"
 #include "archive/package_shape.h"
+#include "base/setup_kind.h"
 #include "base/ui_text.h"
+#include "engine/addon_manifest.h"
 #include "engine/install_run.h"
 #include "engine/install_state.h"
 #include "engine/install_undo.h"
@@ -94,6 +96,8 @@ bool CopyPackage(int packageId, int digestId) {
     for (; copied && index < entries; ++index) copied = NextRecord() && CopyCurrentEntry(index);
     if (!copied && index) --index;
   }
+  // The add-on's files are the add-on's: its own manifest names them for the uninstaller.
+  if (copied && kSetupKind == AddOnSetup) copied = WriteAddOnManifest(gInstallFolder);
   if (copied) {
     LogFormat("Copied %u files", entries);
     LogCopyAccount();

@@ -7,6 +7,7 @@
 
 #include "archive/entry_name.h"
 #include "base/ui_text.h"
+#include "engine/addon_manifest.h"
 #include "engine/install_state.h"
 #include "platform/file_access.h"
 #include "platform/held_folder.h"
@@ -125,26 +126,31 @@ void RemoveInstalledFile(const char* name, void* context) {
   if (deleted != DeleteResult::Deleted && deleted != DeleteResult::Missing) NoteLeftOver(removal.report, path);
 }
 
-// The manifest read into the first half of a memory block twice its size, through the held installation
-// folder; null (with the file layer's message) when it cannot be read or is empty.
-char* ReadManifest(uint32_t* size) {
+// A manifest read into the first half of a memory block twice its size, through the held installation
+// folder; null when it cannot be read or is empty. The game's manifest is required (the file layer's
+// message says why it cannot be had); the add-on's is there only when the add-on was installed, and a
+// missing one is quietly none.
+char* ReadManifest(const char* relative, bool required, uint32_t* size) {
+  *size = 0;
   char shown[kPathSize];  // the name the messages give
-  if (!CopyText(shown, sizeof shown, gInstallFolder) || !AppendText(shown, sizeof shown, kManifestName)) return nullptr;
-  const char* relative = kManifestName + 1;
+  CopyText(shown, sizeof shown, gInstallFolder);
+  if (required) AppendText(shown, sizeof shown, kManifestName);  // as the game's has always been named
+  else AppendText(shown, sizeof shown, relative);
   HeldPath held = {};
   PartKind met = PartKind::Other;
   PartName leaf;
   FileHandle file = nullptr;
-  if (WalkToFolderOf(held, gInstallFolder, relative, false, &met) && MakeLastPartName(relative, &leaf))
+  if (WalkToFolderOf(held, gInstallFolder, relative, false, &met) && MakeLastPartName(relative, &leaf) &&
+      (required || ProbePart(HeldFolderOf(held), leaf) != PartKind::Missing))
     file = OpenFileIn(HeldFolderOf(held), leaf, shown);
-  else
+  else if (required)
     ShowNamedMessage(kOpenFailedText, shown);
   ResetHeldPath(held);
   if (!file) return nullptr;
   *size = GetFileLength(file);
   char* data = nullptr;
-  if (*size == 0) ShowNamedMessage(kOpenFailedText, shown);  // an empty manifest names nothing to remove
-  else if (*size <= 0x3FFFFFFFu) data = static_cast<char*>(AllocateBlock(int32_t(*size * 2), false));
+  if (*size == 0 && required) ShowNamedMessage(kOpenFailedText, shown);  // an empty manifest names nothing
+  else if (*size && *size <= 0x3FFFFFFFu) data = static_cast<char*>(AllocateBlock(int32_t(*size * 2), false));
   // A short read has shown its message; the block is zero-filled, so the walk sees line ends after it.
   if (data) ReadFromFile(file, data, *size);
   CloseFile(file);
@@ -186,17 +192,24 @@ bool PutFile(FolderHandle folder, const char* name, FileHandle source, const cha
   return written;
 }
 
-// When files stay, the uninstaller must be there to be run again: its manifest and its program (this
+// When files stay, the uninstaller must be there to be run again: its manifests and its program (this
 // running copy's file) go back where the records and the uninstall shortcut expect them.
-void RestoreUninstaller(const char* manifest, uint32_t size) {
-  // Both go back under the names the package gave them.
-  const char* const names[] = {"UnInstall\\Manifest.txt", kInstalledUninstaller};
-  for (const char* name : names) {
+void RestoreUninstaller(const char* manifest, uint32_t size, const char* addOnManifest, uint32_t addOnSize) {
+  // Each goes back under the name the package or the add-on setup gave it.
+  struct Restored {
+    const char* name;
+    const char* bytes;  // null: this program's own file
+    uint32_t size;
+  } const restored[] = {{"UnInstall\\Manifest.txt", manifest, size},
+                        {kAddOnManifestName, addOnManifest, addOnSize},
+                        {kInstalledUninstaller, nullptr, 0}};
+  for (const Restored& r : restored) {
+    if (r.name == kAddOnManifestName && !addOnManifest) continue;
     HeldPath held = {};
     PartKind met = PartKind::Other;
-    FileHandle program = name == names[0] ? nullptr : OpenProgramFile();
-    if (WalkToFolderOf(held, gInstallFolder, name, true, &met) && (name == names[0] || program))
-      PutFile(HeldFolderOf(held), LastPathPart(name), program, program ? nullptr : manifest, size);
+    FileHandle program = r.bytes ? nullptr : OpenProgramFile();
+    if (WalkToFolderOf(held, gInstallFolder, r.name, true, &met) && (r.bytes || program))
+      PutFile(HeldFolderOf(held), LastPathPart(r.name), program, r.bytes, r.size);
     if (program) CloseFile(program);
     ResetHeldPath(held);
   }
@@ -389,15 +402,21 @@ bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles, bool uninstallerRuns) {
     LogText(kIncompleteText);
     return false;
   }
-  uint32_t size = 0;
-  char* manifest = ReadManifest(&size);
+  uint32_t size = 0, addOnSize = 0;
+  char* manifest = ReadManifest(kManifestName + 1, true, &size);
+  char* addOnManifest = manifest ? ReadManifest(kAddOnManifestName, false, &addOnSize) : nullptr;
   RemovalReport report = {};
   // Only the game's own records show the folder is the game's: without a manifest nothing in or above
   // it is touched, and no forced removal is offered.
   if (manifest) {
-    // The walk consumes the manifest; the second half of the block keeps it whole in case it must go back.
+    // The walks consume the manifests; the second half of each block keeps it whole in case it must go back.
     memcpy(manifest + size, manifest, size);
+    if (addOnManifest) memcpy(addOnManifest + addOnSize, addOnManifest, addOnSize);
     if (gAfterManifestRead) gAfterManifestRead();
+    if (addOnManifest) {
+      LogFormat("Removing the files that %s%s names", gInstallFolder, kAddOnManifestName);
+      RemoveManifestFiles(addOnManifest, addOnSize, &report, uninstallerRuns);
+    }
     LogFormat("Removing the files that %s%s names", gInstallFolder, kManifestName + 1);
     RemoveManifestFiles(manifest, size, &report, uninstallerRuns);
     RemoveFolderChain(gInstallFolder, "");
@@ -423,9 +442,10 @@ bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles, bool uninstallerRuns) {
   RemoveApplicationData();
   LogText("Removed the game's application data");
   if (manifest && report.left) {
-    RestoreUninstaller(manifest + size, size);
+    RestoreUninstaller(manifest + size, size, addOnManifest ? addOnManifest + addOnSize : nullptr, addOnSize);
     ShowFilesLeft(report);
   }
+  FreeBlock(addOnManifest);
   FreeBlock(manifest);
   const bool complete = manifest && report.left == 0;
   if (!complete) LogText(kIncompleteText);

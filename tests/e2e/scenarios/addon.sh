@@ -1,6 +1,6 @@
 # Scenarios of the add-on setup (AddOnSetup.exe).
 
-SCENARIOS+=(addon_not_installed addon_installed)
+SCENARIOS+=(addon_not_installed addon_installed addon_uninstalled_with_the_game)
 
 start_addon() { start_program "$(copy_program AddOnSetup.exe)"; }
 
@@ -56,7 +56,47 @@ scenario_addon_installed() {
   again=$(reg_value "$REG_MAKER_LM" "Last Installed")
   [ "$again" != "$stamp" ] || fail "Last Installed was not rewritten by the add-on"
   check_eq "Last Installed (HKCU) equals HKLM's" "$again" "$(reg_value "$REG_MAKER_CU" "Last Installed")"
-  # The game's install manifest still lists the game's files.
+  # The game's install manifest still lists the game's files; the add-on's own lists the add-on's.
   check_true "the add-on replaced the game's install manifest" \
     cmp -s "$(reference_tree)/UnInstall/Manifest.txt" "$INSTALL_DIR/UnInstall/Manifest.txt"
+  check_eq "the add-on's manifest" "$(addon_manifest_text)" "$(cat "$INSTALL_DIR/UnInstall/AddOn Manifest.txt")"
+}
+
+# What the add-on's manifest must hold: the add-on package's entries in its order, then itself.
+addon_manifest_text() {
+  { "$DIST/zpack" list "$DIST/addon.bin" | entry_names; echo 'UnInstall\AddOn Manifest.txt'; } | sed 's/$/\r/'
+}
+
+# The game, its add-on and the uninstallation: with windows and unattended, nothing of either is left and
+# no orphaned-files page comes; with a file of the user's added, the page comes and what stays is that
+# file alone.
+scenario_addon_uninstalled_with_the_game() {
+  copy_program Setup.exe > /dev/null
+  copy_program AddOnSetup.exe > /dev/null
+  mkdir -p "$DRIVE_C/setup logs"
+  system_state "$SCEN_DIR/before"
+  install_default || return 1
+  EXPECTED_STATUS=0 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\addon.log\""
+  uninstall_as_before "" "the game and the add-on, uninstalled with windows"
+  unattended_install_default || return 1
+  EXPECTED_STATUS=0 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\addon.log\""
+  local command
+  command=$(reg_value "$REG_UNINSTALL" UninstallString)
+  command=${command#*$'\t'}
+  command=${command#\"}
+  command=${command%\"}
+  EXPECTED_STATUS=0 expect_unattended "$command" "/S /LOG=\"$LOG_DIR_WIN\\uninstall.log\""
+  system_state "$SCEN_DIR/after"
+  local diffs
+  diffs=$(diff "$SCEN_DIR/before" "$SCEN_DIR/after" | grep '^[<>]' | head -n 20)
+  [ -z "$diffs" ] || fail "the game and the add-on, uninstalled unattended, left changes: $diffs"
+  # A file of the user's beside the add-on's: the page, declined; the log names what stays.
+  unattended_install_default || return 1
+  EXPECTED_STATUS=0 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\addon.log\""
+  printf 'mine' > "$INSTALL_DIR/data root/addons/winter pack/my map.map"
+  start_program "$(recorded_uninstaller)" "/LOG=$LOG_DIR_WIN\\kept.log"
+  end_program 60
+  uninstall_walk keep || return 1
+  check_eq "what stays" "Stays: $INSTALL_DIR_WIN\\data root\\addons\\winter pack\\my map.map" \
+    "$(log_entries "$(log_file kept.log)" | grep '^Stays: ')"
 }
