@@ -53,17 +53,20 @@ file(STRINGS ${CMAKE_SOURCE_DIR}/archive/format.h limit_line REGEX "kPackageSize
 string(REGEX MATCH "= ([0-9]+)u << ([0-9]+)" limit_line "${limit_line}")
 math(EXPR PACKAGE_SIZE_LIMIT "${CMAKE_MATCH_1} << ${CMAKE_MATCH_2}")
 
-# One setup program per setup kind; the kind is a constant defined in a file of its own.
-function(zarlo_program name kind payload_package payload_digest)
+# One setup program per setup kind; the kind is a constant defined in a file of its own. description is
+# what its file properties say it is.
+function(zarlo_program name kind description payload_package payload_digest)
   set(kind_file ${CMAKE_BINARY_DIR}/${name}_kind.cpp)
   file(WRITE ${kind_file}.in "#include \"base/setup_kind.h\"\n#include \"wizard/controller.h\"\n"
     "const SetupKind kSetupKind = ${kind};\nint RunWizard() { return Run${kind}(); }\n"
     "int RunUnattended() { return RunUnattended${kind}(); }\n")
   configure_file(${kind_file}.in ${kind_file} COPYONLY)
   set(rc_file ${CMAKE_BINARY_DIR}/${name}.rc)
-  set(rc_text "#include \"resources/program.rc\"\n")
+  string(CONCAT rc_text "#define ZARLO_FILE_DESCRIPTION \"${description}\"\n"
+    "#define ZARLO_PROGRAM_FILE \"${name}.exe\"\n#include \"resources/program.rc\"\n")
   # The resource compiler names no dependencies: every file the resources are made of is listed here.
-  file(GLOB rc_depends ${CMAKE_SOURCE_DIR}/resources/*.rc ${CMAKE_SOURCE_DIR}/resources/*.manifest)
+  file(GLOB rc_depends ${CMAKE_SOURCE_DIR}/resources/*.rc ${CMAKE_SOURCE_DIR}/resources/*.manifest
+    ${CMAKE_SOURCE_DIR}/base/version.h)
   if(ZARLO_ART_DIR)
     list(APPEND rc_depends ${ZARLO_ART_DIR}/background.bmp ${ZARLO_ART_DIR}/page.bmp ${ZARLO_ART_DIR}/zarlo.ico)
   endif()
@@ -97,12 +100,12 @@ function(zarlo_program name kind payload_package payload_digest)
   endif()
 endfunction()
 
-zarlo_program(Uninstall Uninstaller "" "")
+zarlo_program(Uninstall Uninstaller "Zarlo Uninstaller" "" "")
 if(ZARLO_PACKAGE)
-  zarlo_program(Setup FullSetup ${ZARLO_PACKAGE} ${ZARLO_DIGEST})
+  zarlo_program(Setup FullSetup "Zarlo Setup" ${ZARLO_PACKAGE} ${ZARLO_DIGEST})
 endif()
 if(ZARLO_ADDON_PACKAGE)
-  zarlo_program(AddOnSetup AddOnSetup ${ZARLO_ADDON_PACKAGE} ${ZARLO_ADDON_DIGEST})
+  zarlo_program(AddOnSetup AddOnSetup "Zarlo Add-On Setup" ${ZARLO_ADDON_PACKAGE} ${ZARLO_ADDON_DIGEST})
 endif()
 
 # The copy's floor for bench/installer.sh: a console program that carries the same package.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the built Windows programs themselves: each is one file that imports only system DLLs
-# (never version.dll, which is loaded by full path at run time), Setup.exe carries an intact package, and
+# (never version.dll, which is loaded by full path at run time), each carries its version resource,
+# Setup.exe carries an intact package, and
 # the Windows code also builds for 64-bit Windows (nothing assumes 32-bit pointers).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -22,6 +23,25 @@ for program in Setup.exe Uninstall.exe AddOnSetup.exe; do
   done
   echo "$program imports: $(echo $imports)"
 done
+
+# The version resource, read from each file: the product, its maker, what the program is, and the version
+# from its one home.
+version=$(sed -n 's/^#define ZARLO_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' base/version.h | paste -sd.).0
+for entry in "Setup.exe|Zarlo Setup" "Uninstall.exe|Zarlo Uninstaller" "AddOnSetup.exe|Zarlo Add-On Setup"; do
+  program=${entry%%|*}
+  expected="FileVersion(fixed)=$version
+ProductVersion(fixed)=$version
+CompanyName=Vantrel
+FileDescription=${entry#*|}
+FileVersion=$version
+InternalName=$program
+OriginalFilename=$program
+ProductName=Zarlo
+ProductVersion=$version"
+  got=$(python3 tests/programs/version_info.py "$dist/$program" 2>&1)
+  [ "$got" = "$expected" ] || fail "$program: version resource [$(echo $got)], expected [$(echo $expected)]"
+done
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+\.0$ ]] || fail "base/version.h does not give a version: [$version]"
 
 "$dist/zpack" verify "$dist/Setup.exe" > /dev/null || fail "Setup.exe does not carry an intact package"
 "$dist/zpack" verify "$dist/AddOnSetup.exe" > /dev/null || fail "AddOnSetup.exe does not carry an intact package"
