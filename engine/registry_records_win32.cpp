@@ -17,6 +17,7 @@
 #include "platform/owned.h"
 #include "platform/resources.h"
 #include "platform/run_log.h"
+#include "platform/service_account.h"
 #include "platform/text.h"
 
 namespace {
@@ -104,7 +105,9 @@ bool WriteInstallRecords() {
   FILETIME stamp;
   SystemTimeToFileTime(&now, &stamp);
   written = WriteStamp(HKEY_LOCAL_MACHINE, stamp) && written;
-  written = WriteStamp(HKEY_CURRENT_USER, stamp) && written;
+  // A service account's own registry is nobody's to look at (platform/service_account.h).
+  if (RunsAsServiceAccount()) LogText("Run as a service account: no stamp for the current user");
+  else written = WriteStamp(HKEY_CURRENT_USER, stamp) && written;
   LogText(written ? "Wrote the installation's records" : "The installation's records could not all be written");
   return written;
 }

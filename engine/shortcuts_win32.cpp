@@ -13,6 +13,7 @@
 #include "platform/held_folder.h"
 #include "platform/owned.h"
 #include "platform/run_log.h"
+#include "platform/service_account.h"
 #include "platform/system_library.h"
 #include "platform/text.h"
 
@@ -172,6 +173,11 @@ void CreateAllShortcuts() {
       if (!CopyText(target, sizeof target, gInstallFolder) || !AppendText(target, sizeof target, s.target)) continue;
     } else {
       CopyText(target, sizeof target, s.target);
+    }
+    // A service account's Start menu is nobody's to look at (platform/service_account.h).
+    if (s.currentUser && RunsAsServiceAccount()) {
+      LogFormat("Run as a service account: no %s for the current user", s.linkName);
+      continue;
     }
     CreateShortcutIn(folders, target, s.linkName, Text(s.description), s.desktop && gDesktopIcons == 1,
                      s.currentUser);
