@@ -53,6 +53,14 @@ TEST(SystemLibrary, SpecialFolders) {
   EXPECT_TRUE(GetSpecialFolderPath(0x10, path)) << "restored";
 }
 
+// The code page the test program runs with is the one tests/windows/run.sh meant: the programs' manifest
+// (beside the test program) asks for UTF-8, which Windows 10 1903 and later, and Wine, honour; without
+// it the system's code page applies, as on older systems.
+TEST(SystemLibrary, TheCodePageIsTheManifests) {
+  if (RunsWithTheSystemsCodePage()) EXPECT_NE(GetACP(), UINT(CP_UTF8));
+  else EXPECT_EQ(GetACP(), UINT(CP_UTF8));
+}
+
 // A shell folder whose name the code page cannot spell exactly is no folder at all: never the folder
 // that best fit would make of it ("Lodz" for "Łódź", which may be another user's).
 // With UTF-8 every name is spelled, but one that takes more than a path buffer's 260 bytes is refused.
