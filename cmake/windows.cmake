@@ -171,4 +171,8 @@ if(windows_tests AND EXISTS /usr/src/googletest/CMakeLists.txt)
   find_library(ZLIB_SYSTEM libz.a REQUIRED)
   target_link_libraries(windows_tests PRIVATE zwin gtest_main ${ZLIB_SYSTEM})
   target_link_options(windows_tests PRIVATE -static -static-libgcc -static-libstdc++)
+  # The tests run as the programs run: with the programs' application manifest (their code page among
+  # its settings) beside the test program, where the system reads it for a program without one inside.
+  configure_file(${CMAKE_SOURCE_DIR}/resources/program.manifest ${CMAKE_BINARY_DIR}/windows_tests.exe.manifest
+                 COPYONLY)
 endif()

@@ -87,9 +87,10 @@ bool MakePartName(const char* text, size_t length, PartName* name);
 bool MakeLastPartName(const char* path, PartName* name);
 // The part name in the program's code page, for messages ('?' for what the code page cannot spell).
 void PartNameText(const PartName& name, char* text, size_t capacity);
-// True for a folder that never holds a game and is never removed: a drive or share root, the Windows
-// folder, a Program Files folder, a user profile and the known folders in it, their public counterparts,
-// ProgramData, and any folder that holds one of these.
+// True for a folder that never holds a game and is never removed: a drive or share root; the Windows
+// folder and ProgramData\Microsoft, each with every folder below it; every known folder the system lists
+// (Program Files, ProgramData, the public folders, the user's own, each also in every other profile);
+// a profile; and any folder that holds one of these.
 bool IsReservedFolder(FolderHandle folder);
 
 // ---- walking (held_folder.cpp)

@@ -1,12 +1,13 @@
 // Reserved folders: the folders that belong to the system and to its users, never to a game. None ever
 // holds the game and none is ever removed, whatever a record, a link or a typed path names.
 //
-// They are asked from the system (the shell, the profile list, the 64-bit view of the registry), never
-// spelled out, and a folder is compared with them by the system's own final names: each is opened, links
-// followed, and named from its handle. So a short name, another letter case, or a link (a junction such
-// as "Documents and Settings", a Documents redirected elsewhere) cannot pass one folder off as another.
-// Asking costs some forty shell calls and opens (about a millisecond each under Wine), so the names are
-// gathered once, at the first question, and kept for the life of the process.
+// They are asked from the system (every known folder the shell lists, every special folder, the profile
+// list, the 64-bit view of the registry), never spelled out, and a folder is compared with them by the
+// system's own final names: each is opened, links followed, and named from its handle. So a short name,
+// another letter case, or a link (a junction such as "Documents and Settings", a Documents redirected
+// elsewhere) cannot pass one folder off as another. Asking costs some hundreds of shell calls and opens
+// (tens of milliseconds under Wine), so the names are gathered once, at the first question, and kept for
+// the life of the process.
 #include "platform/held_folder.h"
 
 #include <windows.h>
@@ -19,14 +20,32 @@
 #include "platform/system_library.h"
 #include "platform/text.h"
 
+// The shell's known-folder manager (Vista's), declared here as far as it is used: the system's headers
+// declare it only for Vista and later, and it is created at run time, so the programs start everywhere.
+// (Outside the anonymous namespace: there the compiler would see no class that implements them, and
+// take the calls for ones that never happen.)
+struct ShellKnownFolder : IUnknown {  // IKnownFolder
+  virtual HRESULT STDMETHODCALLTYPE GetId(GUID* id) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCategory(int* category) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetShellItem(DWORD flags, REFIID interfaceId, void** item) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetPath(DWORD flags, wchar_t** path) = 0;
+};
+struct ShellKnownFolderManager : IUnknown {  // IKnownFolderManager
+  virtual HRESULT STDMETHODCALLTYPE FolderIdFromCsidl(int csidl, GUID* id) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FolderIdToCsidl(REFGUID id, int* csidl) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFolderIds(GUID** ids, UINT* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFolder(REFGUID id, ShellKnownFolder** folder) = 0;
+};
+
 namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The longest final name kept for a reserved folder, its NUL included. The shell names none longer than
 // MAX_PATH; a link can lead further, and this leaves it room.
 constexpr size_t kEntryUnits = 1024;
-// Every kept name, one after the other: some forty names of a few dozen characters each.
-constexpr size_t kListUnits = 16384;
+// Every kept name, one after the other: a hundred or more names of a few dozen characters each (the
+// system's known folders, their places in a profile), with room for the ones programs register.
+constexpr size_t kListUnits = 65536;
 // A folder with a longer final name is none of the reserved folders, holds none and is no folder of
 // another user's profile: the longest of those is a profiles folder, a profile's name and a known
 // folder's place in a profile.
@@ -35,12 +54,13 @@ constexpr size_t kNameUnits = 2 * kEntryUnits + kPartUnits;
 // What a kept name stands for. The list holds each as its kind, its name and a NUL.
 enum Kind : wchar_t {
   kFolder = L'F',     // a reserved folder; any folder that holds it is reserved too
+  kTree = L'T',       // a reserved folder, and so is every folder below it (the Windows folder)
   kProfiles = L'P',   // a folder of profiles: reserved, and so is every folder directly in it
   kInProfile = L'K',  // where a known folder lies in a profile ("DOCUMENTS", "APPDATA\ROAMING")
 };
 
-// The calls that not every system has (Vista's, the shell's known folders, the profile list), and the
-// native calls that name an open folder, all looked up at run time so the programs start everywhere.
+// The calls that not every system has (Vista's, the profile list), and the native calls that name an
+// open folder, all looked up at run time so the programs start everywhere.
 constexpr DWORD kVolumeNameDos = 0;  // VOLUME_NAME_DOS: "\\?\C:\Windows"
 constexpr DWORD kVolumeNameNt = 2;   // VOLUME_NAME_NT: "\Device\HarddiskVolume2\Windows"
 constexpr ULONG kObjectNameInformation = 1;
@@ -64,7 +84,6 @@ struct CountedText {  // UNICODE_STRING
 using FinalPathCall = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 using QueryObjectCall = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
 using QueryFileCall = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, ULONG);
-using KnownFolderCall = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, wchar_t**);
 using ProfileFolderCall = BOOL(WINAPI*)(wchar_t*, DWORD*);
 
 struct SystemCalls {
@@ -72,43 +91,20 @@ struct SystemCalls {
   QueryObjectCall queryObject;  // ntdll: names an open folder where kernel32 cannot
   QueryFileCall queryFile;      // ntdll: the folder's name on its volume
   QueryFileCall queryVolume;    // ntdll: whether the volume is a network one
-  KnownFolderCall knownFolder;  // shell32, Vista
   ProfileFolderCall profilesFolder;   // userenv
   ProfileFolderCall allUsersFolder;   // userenv
 };
 
-// The known folders that have no CSIDL (Vista's), by their fixed identifiers.
-constexpr GUID kDownloads = {0x374de290, 0x123f, 0x4565, {0x91, 0x64, 0x39, 0xc4, 0x92, 0x5e, 0x46, 0x7b}};
-constexpr GUID kSavedGames = {0x4c5c32ff, 0xbb9d, 0x43b0, {0xb5, 0xb4, 0x2d, 0x72, 0xe5, 0x4e, 0xaa, 0xa4}};
-constexpr GUID kLocalAppDataLow = {0xa520a1a4, 0x1780, 0x4ff6, {0xbd, 0x18, 0x16, 0x73, 0x43, 0xc5, 0xaf, 0x16}};
-constexpr GUID kPublic = {0xdfdf76a2, 0xc82a, 0x4d63, {0x90, 0x6a, 0x56, 0x44, 0xac, 0x45, 0x73, 0x85}};
-constexpr GUID kPublicDownloads = {0x3d644c9b, 0x1fb8, 0x4f30, {0x9b, 0x45, 0xf6, 0x70, 0x23, 0x5f, 0x79, 0xc0}};
-constexpr GUID kUserProfiles = {0x0762d272, 0xc50a, 0x4bb0, {0xa3, 0x82, 0x69, 0x7d, 0xcd, 0x72, 0x9b, 0x80}};
+// The known-folder manager's ids, and what its calls are asked and answer.
+constexpr CLSID kKnownFolderManagerClass = {0x4df0c730, 0xdf9d, 0x4ae3, {0x91, 0x53, 0xaa, 0x6b, 0x82, 0xe9, 0x79, 0x5a}};
+constexpr IID kKnownFolderManagerInterface = {0x8be2d872, 0x86aa, 0x4d47, {0xb7, 0x76, 0x32, 0xcc, 0xa4, 0x0c, 0x70, 0x18}};
+constexpr int kVirtualCategory = 1;     // KF_CATEGORY_VIRTUAL: a shell namespace, no folder on a disk
+constexpr DWORD kDoNotVerify = 0x4000;  // KF_FLAG_DONT_VERIFY: the path also of a folder not made yet
+// Special folders are numbered below this (CSIDL values); the flags above it are not folders.
+constexpr int kSpecialFolderCount = 0x40;
 
-// The user's own folders: reserved where they are, and their places in the profile reserved in every
-// other profile too.
-const int kUserFolders[] = {CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_MYPICTURES, CSIDL_MYMUSIC, CSIDL_MYVIDEO,
-                            CSIDL_APPDATA,          CSIDL_LOCAL_APPDATA, CSIDL_STARTMENU, CSIDL_PROGRAMS};
-const GUID* const kUserKnownFolders[] = {&kDownloads, &kSavedGames, &kLocalAppDataLow};
-// The machine's folders and the public profile's.
-const int kMachineFolders[] = {CSIDL_WINDOWS,
-                               CSIDL_SYSTEM,
-                               CSIDL_SYSTEMX86,
-                               CSIDL_PROGRAM_FILES,
-                               CSIDL_PROGRAM_FILESX86,
-                               CSIDL_PROGRAM_FILES_COMMON,
-                               CSIDL_PROGRAM_FILES_COMMONX86,
-                               CSIDL_COMMON_APPDATA,
-                               CSIDL_COMMON_DESKTOPDIRECTORY,
-                               CSIDL_COMMON_DOCUMENTS,
-                               CSIDL_COMMON_PICTURES,
-                               CSIDL_COMMON_MUSIC,
-                               CSIDL_COMMON_VIDEO,
-                               CSIDL_COMMON_STARTMENU,
-                               CSIDL_COMMON_PROGRAMS};
-const GUID* const kMachineKnownFolders[] = {&kPublic, &kPublicDownloads};
-// A 32-bit program is shown the 32-bit Program Files under both CSIDLs; the 64-bit ones are named in
-// the registry's 64-bit view.
+// A 32-bit program is shown the 32-bit Program Files under both CSIDLs and known folders; the 64-bit
+// ones are named in the registry's 64-bit view.
 const wchar_t* const kNativeProgramFolders[] = {L"ProgramFilesDir", L"CommonFilesDir"};
 
 SystemCalls gCalls;
@@ -130,13 +126,11 @@ enum class Naming { Named, TooLong, Unnamed };
 void FindCalls() {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   HMODULE native = GetModuleHandleA("ntdll.dll");
-  HMODULE shell = LoadSystemLibrary("shell32.dll");
   HMODULE profiles = LoadSystemLibrary("userenv.dll");
   gCalls.finalPath = FindLibraryCall<FinalPathCall>(kernel, "GetFinalPathNameByHandleW");
   gCalls.queryObject = FindLibraryCall<QueryObjectCall>(native, "NtQueryObject");
   gCalls.queryFile = FindLibraryCall<QueryFileCall>(native, "NtQueryInformationFile");
   gCalls.queryVolume = FindLibraryCall<QueryFileCall>(native, "NtQueryVolumeInformationFile");
-  gCalls.knownFolder = FindLibraryCall<KnownFolderCall>(shell, "SHGetKnownFolderPath");
   gCalls.profilesFolder = FindLibraryCall<ProfileFolderCall>(profiles, "GetProfilesDirectoryW");
   gCalls.allUsersFolder = FindLibraryCall<ProfileFolderCall>(profiles, "GetAllUsersProfileDirectoryW");
 }
@@ -288,18 +282,6 @@ void KeepFolderAt(const wchar_t* path, Kind kind) {
   if (NameFolderAt(path, name)) Keep(kind, name.units, name.length);
 }
 
-// The path of a Vista known folder into a MAX_PATH buffer; empty when the shell cannot name it.
-bool KnownFolderPath(const GUID& id, wchar_t* path) {
-  path[0] = 0;
-  if (!gCalls.knownFolder) return false;
-  OwnedTaskMemory<wchar_t> found;
-  if (FAILED(gCalls.knownFolder(id, 0, nullptr, found.Put())) || !found) return false;
-  size_t length = wcslen(found.Get());
-  if (length == 0 || length >= MAX_PATH) return false;
-  memcpy(path, found.Get(), (length + 1) * sizeof(wchar_t));
-  return true;
-}
-
 bool ProfileFolderPath(ProfileFolderCall call, wchar_t* path) {
   DWORD size = MAX_PATH;
   path[0] = 0;
@@ -335,15 +317,54 @@ void KeepPlaceInProfile(const Profile& profile, const wchar_t* path, const Name*
     Keep(kInProfile, text + profile.pathLength + 1, length - profile.pathLength - 1);
 }
 
-void KeepUserFolder(const Profile& profile, const wchar_t* path) {
+// The system's own form of a path that cannot be opened (a known folder not made yet): where that
+// folder will be once it is made, unless a link on the way leads elsewhere.
+bool NameAsWritten(const wchar_t* path, Name& name) {
+  const size_t length = wcslen(path);
+  if (length < 3 || length >= MAX_PATH || path[1] != L':' || path[2] != L'\\') return false;
+  memcpy(name.units, path, (length + 1) * sizeof(wchar_t));
+  name.length = length;
+  Tidy(name);
+  return true;
+}
+
+// A known folder: reserved where it is (or will be), and its place in the profile in every profile.
+void KeepKnownFolder(const Profile& profile, const wchar_t* path) {
   Name name;
-  bool named = NameFolderAt(path, name);
+  bool named = NameFolderAt(path, name) || NameAsWritten(path, name);
   if (named) Keep(kFolder, name.units, name.length);
   KeepPlaceInProfile(profile, path, named ? &name : nullptr);
 }
 
+// Every known folder the shell lists (Vista and later), whoever it belongs to (the user, the public
+// profile, the machine), but the virtual ones: a namespace of the shell has no folder to hold a game.
+void KeepListedFolders(const Profile& profile) {
+  OwnedCom<ShellKnownFolderManager> manager;
+  OwnedTaskMemory<GUID> ids;
+  UINT count = 0;
+  if (FAILED(CoCreateInstance(kKnownFolderManagerClass, nullptr, CLSCTX_INPROC_SERVER, kKnownFolderManagerInterface,
+                              reinterpret_cast<void**>(manager.Put()))) ||
+      FAILED(manager->GetFolderIds(ids.Put(), &count)) || !ids)
+    return;
+  for (UINT i = 0; i < count; ++i) {
+    OwnedCom<ShellKnownFolder> folder;
+    OwnedTaskMemory<wchar_t> path;
+    int category = 0;
+    if (SUCCEEDED(manager->GetFolder(ids.Get()[i], folder.Put())) && SUCCEEDED(folder->GetCategory(&category)) &&
+        category != kVirtualCategory && SUCCEEDED(folder->GetPath(kDoNotVerify, path.Put())) && path && path.Get()[0])
+      KeepKnownFolder(profile, path.Get());
+  }
+}
+
+// A folder and everything below it, where the system says it is.
+void KeepTree(const wchar_t* path) {
+  Name name;
+  if (NameFolderAt(path, name) || NameAsWritten(path, name)) Keep(kTree, name.units, name.length);
+}
+
 void GatherList() {
   FindCalls();
+  ComApartment apartment;  // the known-folder manager is a COM object, whichever thread asks first
   wchar_t path[MAX_PATH];
 
   // The user's profile, and the folder of profiles that holds it.
@@ -360,17 +381,11 @@ void GatherList() {
     if (parent > 1) Keep(kProfiles, profile.final.units, parent - 1);  // without its backslash
   }
   if (ProfileFolderPath(gCalls.profilesFolder, path)) KeepFolderAt(path, kProfiles);
-  if (KnownFolderPath(kUserProfiles, path)) KeepFolderAt(path, kProfiles);
 
-  for (int csidl : kUserFolders)
-    if (GetSpecialFolderPathW(csidl, path)) KeepUserFolder(profile, path);
-  for (const GUID* id : kUserKnownFolders)
-    if (KnownFolderPath(*id, path)) KeepUserFolder(profile, path);
-
-  for (int csidl : kMachineFolders)
-    if (GetSpecialFolderPathW(csidl, path)) KeepFolderAt(path, kFolder);
-  for (const GUID* id : kMachineKnownFolders)
-    if (KnownFolderPath(*id, path)) KeepFolderAt(path, kFolder);
+  // The known folders; every special folder too, the only list before Vista.
+  KeepListedFolders(profile);
+  for (int csidl = 0; csidl < kSpecialFolderCount; ++csidl)
+    if (GetSpecialFolderPathW(csidl, path)) KeepKnownFolder(profile, path);
   // Before Vista the public profile is "All Users"; since, this names ProgramData again.
   if (ProfileFolderPath(gCalls.allUsersFolder, path)) KeepFolderAt(path, kFolder);
 
@@ -391,6 +406,15 @@ void GatherList() {
         if (n && n <= MAX_PATH) KeepFolderAt(path, kFolder);
       }
     }
+  }
+
+  // The system's own files, at every depth: the Windows folder, and Microsoft's folder of the machine's
+  // application data (its Start menu, its services' data).
+  if (GetSpecialFolderPathW(CSIDL_WINDOWS, path)) KeepTree(path);
+  const wchar_t kMicrosoft[] = L"\\Microsoft";
+  if (GetSpecialFolderPathW(CSIDL_COMMON_APPDATA, path) && wcslen(path) + wcslen(kMicrosoft) < MAX_PATH) {
+    wcscat(path, kMicrosoft);
+    KeepTree(path);
   }
 }
 
@@ -445,6 +469,7 @@ bool IsReservedFolder(FolderHandle folder) {
     const wchar_t* entry = gList + at + 1;
     size_t length = wcslen(entry);
     if (gList[at] != kInProfile && IsOrHolds(name.units, name.length, entry, length)) return true;
+    if (gList[at] == kTree && IsOrHolds(entry, length, name.units, name.length)) return true;
     if (gList[at] == kProfiles && IsInProfiles(name, entry, length)) return true;
     at += length + 2;
   }

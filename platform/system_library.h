@@ -15,7 +15,7 @@ Call FindLibraryCall(HMODULE module, const char* name) {
   return module ? reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 // The path of a shell special folder (CSIDL value) into a buffer of kPathSize; false, and an empty path,
-// when the shell cannot name it.
+// when the shell cannot name it or the ANSI code page cannot spell it exactly (see NarrowPath).
 bool GetSpecialFolderPath(int csidl, char* path);
 // The same as a wide path, in a buffer of MAX_PATH characters.
 bool GetSpecialFolderPathW(int csidl, wchar_t* path);

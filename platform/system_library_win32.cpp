@@ -5,6 +5,7 @@
 #include "platform/owned.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
+#include "platform/wide_path.h"
 
 namespace {
 // Loaded on demand by system DLLs; with an unrestricted search a copy beside the program would win.
@@ -46,15 +47,7 @@ bool GetSpecialFolderPathW(int csidl, wchar_t* path) {
 }
 
 bool GetSpecialFolderPath(int csidl, char* path) {
-  path[0] = 0;
   wchar_t wide[MAX_PATH];
-  if (!GetSpecialFolderPathW(csidl, wide)) return false;
-  // A folder whose name the ANSI code page cannot spell would be another folder's name.
-  // (A UTF-8 code page spells every name and takes no such question.)
-  BOOL lossy = FALSE;
-  BOOL* ask = GetACP() == CP_UTF8 ? nullptr : &lossy;
-  int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, path, int(kPathSize), nullptr, ask);
-  if (n > 0 && !lossy) return true;
   path[0] = 0;
-  return false;
+  return GetSpecialFolderPathW(csidl, wide) && NarrowPath(wide, path);
 }

@@ -2,8 +2,11 @@
 # Runs the Windows test suite under Wine and Xvfb.
 #   tests/windows/run.sh path/to/windows_tests.exe [wine prefix to reuse] [-- gtest arguments]
 # Builds nothing. Without a prefix it creates a fresh one (and removes it afterwards). The whole suite
-# runs once; the DirectX tests run again with the diagnostics provider disabled (ZARLO_NO_DXDIAG tells
-# them), so that the file-version fallback is seen on real system files. Exits with the tests' status.
+# runs once, with the programs' manifest that the build puts beside the test program (UTF-8 as the code
+# page, as on Windows 10 1903 and later); the DirectX tests run again with the diagnostics provider
+# disabled (ZARLO_NO_DXDIAG tells them), so that the file-version fallback is seen on real system files;
+# the code-page tests run again from a copy without the manifest, with the system's code page as on
+# older systems (ZARLO_SYSTEM_CODE_PAGE tells them). Exits with the tests' status.
 set -uo pipefail
 exe=${1:?usage: run.sh windows_tests.exe [prefix] [-- gtest arguments]}
 shift
@@ -25,6 +28,7 @@ if [ -z "$prefix" ]; then
 fi
 export WINEPREFIX=$prefix
 scratch=$(mktemp -d /tmp/zarlo-scratch-drive-XXXXXX)
+legacy=$(mktemp -d /tmp/zarlo-legacy-XXXXXX)
 aliases=""
 drive_link=""
 
@@ -46,7 +50,7 @@ cleanup() {
   wineserver -k > /dev/null 2>&1
   wait_prefix 30 > /dev/null
   [ -n "$drive_link" ] && rm -f "$drive_link"
-  rm -rf "$scratch" "$aliases"
+  rm -rf "$scratch" "$legacy" "$aliases"
   [ $own_prefix -eq 1 ] && rm -rf "$prefix"
 }
 trap cleanup EXIT
@@ -113,19 +117,22 @@ fi
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f > /dev/null 2>&1
 wait_prefix
 
-run_pass() {  # run_pass NAME GTEST_FILTER [VAR=value...]: one run; prints failures and gtest's summary
-  local name=$1 filter=$2
-  shift 2
+# run_pass PROGRAM NAME GTEST_FILTER [VAR=value...]: one run; prints failures, the reasons of skipped
+# tests and gtest's summary
+run_pass() {
+  local program=$1 name=$2 filter=$3
+  shift 3
   local log
   log=$(mktemp)
   echo "== $name"
-  env "$@" timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" wine "$exe" --gtest_color=no \
+  env "$@" timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" wine "$program" --gtest_color=no \
     --gtest_filter="$filter" "${gtest_args[@]}" > "$log" 2>&1
   local status=$?
   # The program writes CRLF line ends (a Windows console), which the patterns below would not match;
   # Wine's and ALSA's own chatter is not the suite's.
   tr -d '\r' < "$log" | grep -v -e '^ALSA lib' -e 'Read access denied for device' -e '^X connection to' > "$log.clean"
   grep -E -B1 -A12 ': Failure$' "$log.clean" | head -300
+  grep -E -A1 ': Skipped$' "$log.clean" | grep -v -e ': Skipped$' -e '^--$' | sed 's/^/skipped: /'
   awk '/^\[==========\]/ { last = NR } { line[NR] = $0 } END { if (last) for (i = last; i <= NR; i++) print line[i] }' \
     "$log.clean"
   if [ $status -eq 124 ]; then
@@ -140,7 +147,10 @@ run_pass() {  # run_pass NAME GTEST_FILTER [VAR=value...]: one run; prints failu
 
 status=0
 # Without the debugger a crashing test program ends at once instead of waiting in winedbg.
-run_pass "windows tests" "*" WINEDLLOVERRIDES="winedbg.exe=d" || status=1
-run_pass "DirectX detection without the diagnostics provider" "DirectX*" \
+run_pass "$exe" "windows tests" "*" WINEDLLOVERRIDES="winedbg.exe=d" || status=1
+run_pass "$exe" "DirectX detection without the diagnostics provider" "DirectX*" \
   WINEDLLOVERRIDES="dxdiagn=d;winedbg.exe=d" ZARLO_NO_DXDIAG=1 || status=1
+cp "$exe" "$legacy/"
+run_pass "$legacy/$(basename "$exe")" "names outside the code page, with the system's code page" "*CodePage*" \
+  WINEDLLOVERRIDES="winedbg.exe=d" ZARLO_SYSTEM_CODE_PAGE=1 || status=1
 exit $status

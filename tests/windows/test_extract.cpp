@@ -83,3 +83,29 @@ TEST(ExtractOnWindows, ALockedTargetStopsWithTheCreateMessage) {
                                                          dir.folder() + "Zarlo.exe"});
   EXPECT_EQ(ReadBytes(dir / "Zarlo.exe"), "running");
 }
+
+// A user whose temporary folder is named outside the system's code page (in Cyrillic here): the
+// package opens (its reader may keep a file in that folder while it is open) and its files are
+// extracted into a folder named so too. With UTF-8 as the code page every name is spelled; before
+// Windows 10 1903 such a folder cannot be named by the ANSI calls.
+TEST(ExtractOnWindows, ATemporaryFolderNamedOutsideTheCodePage) {
+  if (GetACP() != CP_UTF8) GTEST_SKIP() << "the code page cannot spell the folder's name: not checked";
+  TakeMessageBoxes();
+  WinTempFolder dir;
+  const std::wstring temporary = Widen(dir.path()) + L"\\\u0412\u0440\u0435\u043c\u0435\u043d\u043d\u0430\u044f";
+  const std::wstring game = temporary + L"\\\u0418\u0433\u0440\u0430";
+  ASSERT_TRUE(CreateDirectoryW(temporary.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(game.c_str(), nullptr));
+  ScopedVariable tmp(L"TMP", temporary), temp(L"TEMP", temporary);
+  const std::vector<uint8_t> text = TextBytes("the game's settings");
+  std::vector<uint8_t> archive = BuildArchive({MakeEntry("data root\\settings.cfg", text, kMethodZlib, kStamp)});
+
+  ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
+  ASSERT_TRUE(RewindDirectory() && NextRecord());
+  EXPECT_TRUE(ExtractEntry(nullptr, Utf8(game + L"\\").c_str(), kProtectedFolders, 3));
+  EXPECT_TRUE(ClosePackage());
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(game + L"\\data root\\settings.cfg"), Bytes(text));
+  // Nothing of the package's is left in the temporary folder once it is closed.
+  EXPECT_EQ(FolderNames(temporary), std::vector<std::wstring>{L"\u0418\u0433\u0440\u0430"});
+}

@@ -1,6 +1,7 @@
 // The reserved folders, asked of the system the test runs on: every folder the shell names as the
-// system's or a user's is reserved, reached by any spelling; folders inside them, and ordinary folders,
-// are not. Candidates are opened the way the held folders open a folder (links on the way followed).
+// system's or a user's is reserved, reached by any spelling, and so is everything below the Windows
+// folder and ProgramData\Microsoft; folders inside the others, and ordinary folders, are not.
+// Candidates are opened the way the held folders open a folder (links on the way followed).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -12,6 +13,10 @@
 #include "platform/held_folder.h"
 #include "tests/windows/windows_fixture.h"
 
+// The known folders' ids, defined here (the test asks for Vista's folders by id).
+#include <initguid.h>
+#include <knownfolders.h>
+
 namespace {
 std::wstring ShellFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
@@ -19,20 +24,19 @@ std::wstring ShellFolder(int csidl) {
   return path;
 }
 
-// Vista's known folders, as a program that runs on older systems asks for them.
-std::wstring Known(const GUID& id) {
+// Vista's known folders, as a program that runs on older systems asks for them: only one that exists,
+// or (made) wherever the system would put it.
+constexpr DWORD kDoNotVerify = 0x4000;  // KF_FLAG_DONT_VERIFY
+std::wstring Known(const GUID& id, DWORD flags = 0) {
   using Call = HRESULT(WINAPI*)(const GUID&, DWORD, HANDLE, wchar_t**);
   Call call = reinterpret_cast<Call>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("shell32.dll"), "SHGetKnownFolderPath")));
   wchar_t* found = nullptr;
-  if (!call || FAILED(call(id, 0, nullptr, &found))) return L"";
+  if (!call || FAILED(call(id, flags, nullptr, &found)) || !found) return L"";
   std::wstring path = found;
   CoTaskMemFree(found);
   return path;
 }
-const GUID kDownloads = {0x374de290, 0x123f, 0x4565, {0x91, 0x64, 0x39, 0xc4, 0x92, 0x5e, 0x46, 0x7b}};
-const GUID kSavedGames = {0x4c5c32ff, 0xbb9d, 0x43b0, {0xb5, 0xb4, 0x2d, 0x72, 0xe5, 0x4e, 0xaa, 0xa4}};
-const GUID kLocalAppDataLow = {0xa520a1a4, 0x1780, 0x4ff6, {0xbd, 0x18, 0x16, 0x73, 0x43, 0xc5, 0xaf, 0x16}};
 
 std::wstring Environment(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
@@ -78,14 +82,15 @@ std::wstring FinalPath(const std::wstring& path) {
 }
 
 // Where a folder of the user's lies in the profile ("\Documents"); empty when it is not in it.
-std::wstring InProfile(int csidl) {
-  const std::wstring profile = ShellFolder(CSIDL_PROFILE), folder = ShellFolder(csidl);
+std::wstring InProfile(const std::wstring& folder) {
+  const std::wstring profile = ShellFolder(CSIDL_PROFILE);
   bool inside = !profile.empty() && folder.size() > profile.size() + 1 &&
                 CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, folder.c_str(), int(profile.size()), profile.c_str(),
                                -1) == CSTR_EQUAL &&
                 folder[profile.size()] == L'\\';
   return inside ? folder.substr(profile.size()) : L"";
 }
+std::wstring InProfile(int csidl) { return InProfile(ShellFolder(csidl)); }
 
 struct Case {
   const char* what;
@@ -117,7 +122,7 @@ class MadeFolder {
     path_ = path;
   }
   ~MadeFolder() {
-    for (size_t i = made_.size(); i-- > 0;) DeleteTree(Narrow(made_[i]));
+    for (size_t i = made_.size(); i-- > 0;) DeleteTree(made_[i]);
   }
   const std::wstring& path() const { return path_; }
   bool Exists() const { return IsFolder(Narrow(path_)); }
@@ -140,39 +145,72 @@ TEST(ReservedFolders, TheSystemsFoldersAndTheirHoldersAreReservedOrdinaryFolders
   wchar_t shortName[MAX_PATH] = {};
   GetShortPathNameW(programsX86.c_str(), shortName, MAX_PATH);
 
+  const std::wstring programData = ShellFolder(CSIDL_COMMON_APPDATA);
+  ASSERT_FALSE(programData.empty());
+  // The 64-bit System32's drivers, which a 32-bit program reaches through Sysnative.
+  std::wstring drivers = windows + L"\\Sysnative\\drivers";
+  if (GetFileAttributesW(drivers.c_str()) == INVALID_FILE_ATTRIBUTES) drivers = ShellFolder(CSIDL_SYSTEM) + L"\\drivers";
+
   WinTempFolder temp;
   MadeFolder game(L"C:\\Games\\Zarlo");
   MadeFolder underTemp(Wide(temp / "Zarlo"));
-  ASSERT_TRUE(game.Exists());
-  ASSERT_TRUE(underTemp.Exists());
+  MadeFolder inProgramFiles(programsX86 + L"\\Vantrel\\Zarlo");
+  MadeFolder inProgramData(programData + L"\\Vantrel\\Zarlo");
+  MadeFolder belowWindows(windows + L"\\Temp\\Zarlo");
+  MadeFolder belowMicrosoft(programData + L"\\Microsoft\\Zarlo");
+  // The public Downloads is a known folder that Wine names but does not make: the system's list holds
+  // it all the same.
+  const std::wstring publicDownloads = Known(FOLDERID_PublicDownloads, kDoNotVerify);
+  ASSERT_FALSE(publicDownloads.empty());
+  MadeFolder madePublicDownloads(publicDownloads);
+  for (const MadeFolder* made : {&game, &underTemp, &inProgramFiles, &inProgramData, &belowWindows, &belowMicrosoft,
+                                 &madePublicDownloads})
+    ASSERT_TRUE(made->Exists()) << Narrow(made->path());
 
   ExpectCases({
       {"the Windows folder", windows, true},
       {"the System folder", ShellFolder(CSIDL_SYSTEM), true},
+      {"the 32-bit System folder (SysWOW64 on a 64-bit system)", ShellFolder(CSIDL_SYSTEMX86), true},
+          {"System32\\drivers, below the Windows folder", drivers, true},
+      {"the Windows folder's Temp", windows + L"\\Temp", true},
+      {"the Windows folder's Fonts", ShellFolder(CSIDL_FONTS), true},
+      {"a new folder below the Windows folder", belowWindows.path(), true},
       {"Program Files", ShellFolder(CSIDL_PROGRAM_FILES), true},
       {"Program Files (x86)", programsX86, true},
       {"the 64-bit Program Files", native, true},
       {"Common Files", ShellFolder(CSIDL_PROGRAM_FILES_COMMON), true},
-      {"ProgramData", ShellFolder(CSIDL_COMMON_APPDATA), true},
+      {"the 32-bit Common Files", ShellFolder(CSIDL_PROGRAM_FILES_COMMONX86), true},
+      {"ProgramData", programData, true},
+      {"ProgramData\\Microsoft", programData + L"\\Microsoft", true},
+      {"a new folder below ProgramData\\Microsoft", belowMicrosoft.path(), true},
       {"the profile", ShellFolder(CSIDL_PROFILE), true},
       {"Desktop", ShellFolder(CSIDL_DESKTOPDIRECTORY), true},
       {"Documents", documents, true},
       {"Pictures", ShellFolder(CSIDL_MYPICTURES), true},
+      {"Music", ShellFolder(CSIDL_MYMUSIC), true},
       {"Videos", ShellFolder(CSIDL_MYVIDEO), true},
-      {"Downloads", Known(kDownloads), true},
-      {"Saved Games", Known(kSavedGames), true},
-      {"AppData\\Roaming", ShellFolder(CSIDL_APPDATA), true},
+      {"Downloads", Known(FOLDERID_Downloads), true},
+      {"Saved Games", Known(FOLDERID_SavedGames), true},
+      {"Favorites", Known(FOLDERID_Favorites), true},
+      {"Links", Known(FOLDERID_Links), true},
+      {"Contacts", Known(FOLDERID_Contacts), true},
+      {"Searches", Known(FOLDERID_SavedSearches), true},
+      {"Templates", ShellFolder(CSIDL_TEMPLATES), true},
+      {"SendTo", ShellFolder(CSIDL_SENDTO), true},
+      {"AppData\\Roaming, a child of AppData", ShellFolder(CSIDL_APPDATA), true},
       {"AppData, which holds it", Parent(ShellFolder(CSIDL_APPDATA)), true},
-      {"Local AppData", ShellFolder(CSIDL_LOCAL_APPDATA), true},
-      {"LocalLow", Known(kLocalAppDataLow), true},
+      {"AppData\\Local, a child of AppData", ShellFolder(CSIDL_LOCAL_APPDATA), true},
+      {"AppData\\LocalLow, a child of AppData", Known(FOLDERID_LocalAppDataLow), true},
       {"the Start menu", ShellFolder(CSIDL_STARTMENU), true},
       {"Programs", ShellFolder(CSIDL_PROGRAMS), true},
       {"Public Documents", ShellFolder(CSIDL_COMMON_DOCUMENTS), true},
+      {"the public Music", ShellFolder(CSIDL_COMMON_MUSIC), true},
+      {"the public Pictures", ShellFolder(CSIDL_COMMON_PICTURES), true},
+      {"the public Videos", ShellFolder(CSIDL_COMMON_VIDEO), true},
+      {"the public Downloads", madePublicDownloads.path(), true},
       {"the public Desktop", ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY), true},
       {"the public profile, which holds them", Parent(ShellFolder(CSIDL_COMMON_DOCUMENTS)), true},
       {"the common Programs", ShellFolder(CSIDL_COMMON_PROGRAMS), true},
-      {"ProgramData\\Microsoft, which holds the common Start menu",
-       Parent(Parent(ShellFolder(CSIDL_COMMON_STARTMENU))), true},
       {"the profiles folder", Parent(ShellFolder(CSIDL_PROFILE)), true},
       {"the drive's root", windows.substr(0, 3), true},
       // Other spellings of the same folders.
@@ -184,7 +222,25 @@ TEST(ReservedFolders, TheSystemsFoldersAndTheirHoldersAreReservedOrdinaryFolders
       {"a folder of the game's", game.path(), false},
       {"the folder that holds it", L"C:\\Games", false},
       {"a new folder in the temporary folder", underTemp.path(), false},
+      {"Program Files (x86)\\Vantrel\\Zarlo", inProgramFiles.path(), false},
+      {"ProgramData\\Vantrel\\Zarlo", inProgramData.path(), false},
   });
+}
+
+// Known folders that not every system has (Wine names neither): reserved where the system names them.
+TEST(ReservedFolders, OneDriveAnd3DObjectsWhereTheSystemNamesThem) {
+  const struct {
+    const char* what;
+    std::wstring path;
+  } folders[] = {{"OneDrive", Known(FOLDERID_OneDrive)}, {"3D Objects", Known(FOLDERID_Objects3D)}};
+  std::vector<Case> cases;
+  std::string unnamed;
+  for (const auto& folder : folders) {
+    if (!folder.path.empty()) cases.push_back({folder.what, folder.path, true});
+    else unnamed += std::string(unnamed.empty() ? "" : ", ") + folder.what;
+  }
+  ExpectCases(cases);
+  if (!unnamed.empty()) GTEST_SKIP() << "not checked, the system names no such folder: " << unnamed;
 }
 
 TEST(ReservedFolders, AFolderInsideAKnownFolderIsNot) {
@@ -206,20 +262,26 @@ TEST(ReservedFolders, AnotherUsersProfileAndItsKnownFolders) {
   const std::wstring profiles = Parent(profile);
   // Where the current user's folders lie in the profile, the other user's lie in theirs.
   ASSERT_FALSE(InProfile(CSIDL_PERSONAL).empty() || InProfile(CSIDL_LOCAL_APPDATA).empty() ||
-               InProfile(CSIDL_PROGRAMS).empty());
+               InProfile(CSIDL_PROGRAMS).empty() || InProfile(Known(FOLDERID_Links)).empty() ||
+               InProfile(CSIDL_SENDTO).empty());
   const std::wstring other = profiles + L"\\someoneelse";
   MadeFolder documents(other + InProfile(CSIDL_PERSONAL));
   MadeFolder local(other + InProfile(CSIDL_LOCAL_APPDATA));
   MadeFolder programs(other + InProfile(CSIDL_PROGRAMS));
+  MadeFolder links(other + InProfile(Known(FOLDERID_Links)));
+  MadeFolder sendTo(other + InProfile(CSIDL_SENDTO));
   MadeFolder games(other + L"\\Games");
   MadeFolder saves(other + InProfile(CSIDL_PERSONAL) + L"\\My Games\\Zarlo");
-  ASSERT_TRUE(documents.Exists() && local.Exists() && programs.Exists() && games.Exists() && saves.Exists());
+  ASSERT_TRUE(documents.Exists() && local.Exists() && programs.Exists() && links.Exists() && sendTo.Exists() &&
+              games.Exists() && saves.Exists());
   ExpectCases({
       {"the other profile", other, true},
       {"its Documents", documents.path(), true},
       {"its Local AppData", local.path(), true},
       {"its AppData, which holds that", Parent(local.path()), true},
       {"its Programs", programs.path(), true},
+      {"its Links", links.path(), true},
+      {"its SendTo", sendTo.path(), true},
       {"its Documents in the other letter case", OtherCase(documents.path()), true},
       {"a folder of its own", games.path(), false},
       {"a folder inside its Documents", saves.path(), false},

@@ -229,3 +229,39 @@ TEST_F(Shortcuts, AMakerFolderHoldingAnotherProductStays) {
   EXPECT_FALSE(IsFolder(userPrograms + "\\Vantrel"));
   DeleteTree(commonPrograms + "\\Vantrel");
 }
+
+// The current user's Programs in a profile named "Łukasz": best fit spells it "Lukasz", which may be
+// another user's profile. The link goes where the shell says, and the twin is never touched: with UTF-8
+// as the code page (Windows 10 1903 and later) the name is spelled exactly; with a code page that cannot
+// spell it, no link is made at all.
+TEST_F(Shortcuts, AStartMenuNamedOutsideTheCodePageNeverReachesItsBestFitTwin) {
+  WinTempFolder profiles;
+  const std::wstring base = Widen(profiles.path());
+  const std::wstring programs = base + L"\\\u0141ukasz\\Programs";
+  const std::wstring twinGroup = base + L"\\Lukasz\\Programs\\Vantrel\\Zarlo";
+  const std::wstring twinLink = twinGroup + L"\\Uninstall Zarlo.lnk";
+  for (const std::wstring& folder : {programs, twinGroup})
+    for (size_t i = base.size() + 1; i <= folder.size(); ++i)
+      if (i == folder.size() || folder[i] == L'\\') CreateDirectoryW(folder.substr(0, i).c_str(), nullptr);
+  WriteBytes(twinLink, "the other user's");
+  const std::vector<std::wstring> twinAsItWas = {L"Uninstall Zarlo.lnk"};
+  const bool spelled = GetACP() == CP_UTF8;
+
+  RedirectedShellFolder redirected(L"Programs", programs);
+  ASSERT_TRUE(redirected.set());
+  CreateAllShortcuts();
+  if (spelled) {
+    Link uninstall = ReadLink(Utf8(programs + L"\\Vantrel\\Zarlo\\Uninstall Zarlo.lnk"));
+    EXPECT_TRUE(uninstall.found);
+    EXPECT_EQ(uninstall.path, game.path() + "\\Uninstall\\Uninstall.exe");
+  } else {
+    EXPECT_EQ(FolderNames(programs), std::vector<std::wstring>{});
+  }
+  EXPECT_EQ(FolderNames(twinGroup), twinAsItWas);
+  EXPECT_TRUE(ReadBytes(twinLink) == "the other user's") << "the twin's file was written over";
+
+  DeleteAllShortcuts();
+  EXPECT_EQ(FolderNames(programs), std::vector<std::wstring>{});  // the link and its emptied group go
+  EXPECT_EQ(FolderNames(twinGroup), twinAsItWas);
+  EXPECT_TRUE(ReadBytes(twinLink) == "the other user's") << "the twin's file was written over";
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/held_folder.h"
 
@@ -24,8 +25,15 @@ inline bool IsFolder(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+// An ANSI path as the program's code page spells it.
+inline std::wstring Widen(const std::string& path) {
+  wchar_t wide[MAX_PATH * 2] = L"";
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2);
+  return wide;
+}
+
+inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD put = 0;
   if (h != INVALID_HANDLE_VALUE) {
     WriteFile(h, bytes.data(), DWORD(bytes.size()), &put, nullptr);
@@ -33,9 +41,9 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   }
 }
 
-inline std::string ReadBytes(const std::string& path) {
+inline std::string ReadBytes(const std::wstring& path) {
   std::string bytes;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "<missing>";
   char chunk[4096];
   DWORD got = 0;
@@ -44,23 +52,27 @@ inline std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
+inline void WriteBytes(const std::string& path, const std::string& bytes) { WriteBytes(Widen(path), bytes); }
+inline std::string ReadBytes(const std::string& path) { return ReadBytes(Widen(path)); }
+
 // Removes a tree, read-only files included.
-inline void DeleteTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+inline void DeleteTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "\\" + name;
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring path = folder + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(path);
-      else DeleteFileA(path.c_str());
-    } while (FindNextFileA(search, &found));
+      else DeleteFileW(path.c_str());
+    } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
+inline void DeleteTree(const std::string& folder) { DeleteTree(Widen(folder)); }
 
 // Creates every folder of a path (backslashes), the last part included.
 inline void MakeFolders(const std::string& path) {
@@ -107,3 +119,77 @@ inline bool IsWhereNamed(const std::string& path) {
   CloseHandle(folder);
   return n && n < 1024 && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, final, -1, named, -1) == CSTR_EQUAL;
 }
+
+// Names outside the ANSI code page: the tests reach them wide, whatever code page the program runs with.
+
+// The text as UTF-8, the programs' code page since Windows 10 1903 (their manifest asks for it).
+inline std::string Utf8(const std::wstring& text) {
+  char out[MAX_PATH * 4] = "";
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out, sizeof out, nullptr, nullptr);
+  return out;
+}
+
+// True when tests/windows/run.sh runs the program as older systems run the programs: with the system's
+// code page, the manifest's UTF-8 not applied.
+inline bool RunsWithTheSystemsCodePage() { return GetEnvironmentVariableA("ZARLO_SYSTEM_CODE_PAGE", nullptr, 0) > 0; }
+
+// The names in a folder (without the dot folders); empty when it cannot be listed.
+inline std::vector<std::wstring> FolderNames(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// An environment variable set for the scope of a test, and set back (or removed) after it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
+    wchar_t saved[1024];
+    const DWORD n = GetEnvironmentVariableW(name, saved, 1024);
+    had_ = n > 0 && n < 1024;
+    if (had_) saved_ = saved;
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), had_ ? saved_.c_str() : nullptr); }
+
+ private:
+  std::wstring name_, saved_;
+  bool had_ = false;
+};
+
+// One of the current user's shell folders named elsewhere for the scope of a test, as a user (or an
+// administrator's folder redirection) names it, and set back after it.
+class RedirectedShellFolder {
+ public:
+  RedirectedShellFolder(const wchar_t* value, const std::wstring& path) : value_(value) {
+    RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
+                  KEY_QUERY_VALUE | KEY_SET_VALUE, &key_);
+    wchar_t saved[MAX_PATH] = L"";
+    DWORD size = sizeof saved - sizeof(wchar_t);
+    had_ = key_ && RegQueryValueExW(key_, value, nullptr, &type_, reinterpret_cast<BYTE*>(saved), &size) == 0;
+    if (had_) saved_ = saved;
+    set_ = key_ && RegSetValueExW(key_, value, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                  DWORD((path.size() + 1) * sizeof(wchar_t))) == 0;
+  }
+  ~RedirectedShellFolder() {
+    if (!key_) return;
+    if (had_) RegSetValueExW(key_, value_.c_str(), 0, type_, reinterpret_cast<const BYTE*>(saved_.c_str()),
+                             DWORD((saved_.size() + 1) * sizeof(wchar_t)));
+    else RegDeleteValueW(key_, value_.c_str());
+    RegCloseKey(key_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  std::wstring value_, saved_;
+  HKEY key_ = nullptr;
+  DWORD type_ = REG_EXPAND_SZ;
+  bool had_ = false, set_ = false;
+};
