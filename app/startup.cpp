@@ -231,6 +231,25 @@ bool CheckWindowsVersion() {
 
 void ShowSwitches() { ShowMessageBox(nullptr, Text(SwitchesHelp), MB_ICONINFORMATION); }
 
+bool EndsAtTheStart(const char* commandLine, Switches* switches, int* exitCode) {
+  *exitCode = kExitDone;
+  ReadSwitches(commandLine, switches);
+  if (switches->help) {  // shown even with /S: it was asked for, and nothing else is done
+    ShowSwitches();
+    return true;
+  }
+  gSilent = switches->silent;
+  if (!OpenLogOfRun(switches, commandLine)) {
+    *exitCode = kExitFailed;
+    return true;
+  }
+  if (gSilent && switches->unknown[0]) {
+    *exitCode = FinishRun(RefuseCommandLine(switches->unknown));
+    return true;
+  }
+  return false;
+}
+
 bool OpenLogOfRun(Switches* switches, const char* commandLine) {
   if (switches->logPath[0]) {
     // Absolute, so that the uninstaller's copy, which starts in another folder, appends to the same file.
