@@ -62,15 +62,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   gInstance = instance;
   ChooseCaption();
   Switches switches;
-  ReadSwitches(commandLine, &switches);
-  if (switches.help) {  // shown even with /S: it was asked for, and nothing else is done
-    ShowSwitches();
-    return 0;
-  }
-  gSilent = switches.silent;
-  if (!OpenLogOfRun(&switches, commandLine)) return kExitFailed;
-  if (gSilent && switches.unknown[0]) return FinishRun(RefuseCommandLine(switches.unknown));
   int exitCode = 0;
+  if (EndsAtTheStart(commandLine, &switches, &exitCode)) return exitCode;
   if (RelaunchFromTemporaryFolder(commandLine, switches, &exitCode)) return FinishRun(exitCode);
   if (!CheckWindowsVersion()) return FinishRun(gSilent ? kExitSystemRefused : 0);
   return FinishRun(gSilent ? RunWithoutWindows() : RunWithWindows(previous, showCommand));

@@ -1,70 +1,383 @@
 #include "app/private_folder.h"
 
 #include <sddl.h>
+#include <winternl.h>
 
 #include <cwchar>
 
-#include "platform/wide_path.h"
+#include "platform/system_library.h"
 
-bool BuildPrivateFolderDescriptor(OwnedLocal<PSECURITY_DESCRIPTOR>& descriptor) {
+namespace {
+constexpr NTSTATUS kStatusInvalidParameter = NTSTATUS(0xC000000D);
+constexpr NTSTATUS kStatusNoMoreFiles = NTSTATUS(0x80000006);
+constexpr ULONG kDontReparse = 0x1000;  // OBJ_DONT_REPARSE
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE;
+// Held items are shared for reading and writing (others may list the folder and work inside it), never
+// for deletion: nobody can rename or delete them while they are held.
+constexpr ULONG kNotForDeletion = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr int kFileDirectoryInformation = 1;
+constexpr int kFileDispositionInformation = 13;
+constexpr int kTokenIntegrityLevel = 25;
+constexpr DWORD kHighIntegrity = 0x3000;  // SECURITY_MANDATORY_HIGH_RID
+constexpr int kFolderAttempts = 1000;
+
+struct DirectoryEntry {  // FILE_DIRECTORY_INFORMATION
+  ULONG next;
+  ULONG index;
+  LARGE_INTEGER created, accessed, written, changed, endOfFile, allocated;
+  ULONG attributes;
+  ULONG nameBytes;
+  WCHAR name[1];
+};
+
+// The calls of ntdll that open relative to a held folder, looked up at run time as the held folders do
+// (platform/held_folder_win32.cpp); without them nothing is made.
+using CreateCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
+                                    ULONG, ULONG, ULONG, PVOID, ULONG);
+using SetFileCall = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
+using QueryDirectoryCall = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG, int,
+                                            BOOLEAN, PUNICODE_STRING, BOOLEAN);
+using QueryObjectCall = NTSTATUS(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
+using ErrorCall = ULONG(NTAPI*)(NTSTATUS);
+
+struct NtCalls {
+  CreateCall create;
+  SetFileCall setFile;
+  QueryDirectoryCall queryDirectory;
+  QueryObjectCall queryObject;
+  ErrorCall toError;
+  bool complete;
+};
+
+const NtCalls& Nt() {
+  static const NtCalls calls = [] {
+    NtCalls found = {};
+    if (HMODULE ntdll = GetModuleHandleA("ntdll.dll")) {
+      found.create = FindLibraryCall<CreateCall>(ntdll, "NtCreateFile");
+      found.setFile = FindLibraryCall<SetFileCall>(ntdll, "NtSetInformationFile");
+      found.queryDirectory = FindLibraryCall<QueryDirectoryCall>(ntdll, "NtQueryDirectoryFile");
+      found.queryObject = FindLibraryCall<QueryObjectCall>(ntdll, "NtQueryObject");
+      found.toError = FindLibraryCall<ErrorCall>(ntdll, "RtlNtStatusToDosError");
+    }
+    found.complete = found.create && found.setFile && found.queryDirectory && found.queryObject && found.toError;
+    return found;
+  }();
+  return calls;
+}
+
+ULONG gDontReparse = kDontReparse;  // dropped once a system refuses it (older than Windows 10)
+
+DWORD ErrorOf(NTSTATUS status) { return Nt().complete ? DWORD(Nt().toError(status)) : ERROR_INVALID_FUNCTION; }
+
+// Opens or makes the part name of folder as itself: a reparse point at the name is never followed.
+NTSTATUS OpenAsItself(HANDLE* item, HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG share,
+                      ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor = nullptr) {
+  *item = nullptr;
+  if (!Nt().complete || !folder) return kStatusInvalidParameter;
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(name);
+  text.Length = text.MaximumLength = USHORT(wcslen(name) * sizeof(WCHAR));
+  for (;;) {
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE | gDontReparse, folder, descriptor);
+    IO_STATUS_BLOCK io = {};
+    NTSTATUS status = Nt().create(item, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+                                  disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
+                                  nullptr, 0);
+    if (status == kStatusInvalidParameter && gDontReparse) {
+      gDontReparse = 0;
+      continue;
+    }
+    if (status < 0) *item = nullptr;
+    return status;
+  }
+}
+
+bool Dispose(HANDLE item) {
+  IO_STATUS_BLOCK io;
+  BOOLEAN dispose = TRUE;
+  return Nt().setFile(item, &io, &dispose, sizeof dispose, kFileDispositionInformation) >= 0;
+}
+
+// The system's name of an open item; a name here is a temporary folder's path and a part or two, with the
+// system's volume prefix.
+struct ObjectName {
+  UNICODE_STRING text;
+  WCHAR room[1024];
+};
+
+const UNICODE_STRING* NameOf(HANDLE item, ObjectName& buffer) {
+  ULONG size = 0;
+  if (Nt().queryObject(item, 1 /* ObjectNameInformation */, &buffer, sizeof buffer, &size) < 0) return nullptr;
+  return &buffer.text;
+}
+
+WCHAR Upper(WCHAR c) { return WCHAR(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(uintptr_t(c))))); }
+
+bool SameText(const WCHAR* a, const WCHAR* b, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+bool IsDots(const WCHAR* name, size_t units) {
+  return name[0] == L'.' && (units == 1 || (units == 2 && name[1] == L'.'));
+}
+
+const wchar_t* FileNamePart(const wchar_t* path) {
+  const wchar_t* name = path;
+  for (const wchar_t* p = path; *p; ++p)
+    if (*p == L'\\' || *p == L'/' || *p == L':') name = p + 1;
+  return name;
+}
+
+// Joins folder and name (with a backslash between unless folder ends with one) in a buffer of
+// kWidePathSize; false when it does not fit.
+bool JoinPath(wchar_t* path, const wchar_t* folder, const wchar_t* name) {
+  const size_t a = wcslen(folder), b = wcslen(name);
+  const bool slash = a && folder[a - 1] != L'\\';
+  if (a + slash + b >= kWidePathSize) return false;
+  wmemcpy(path, folder, a);
+  if (slash) path[a] = L'\\';
+  wmemcpy(path + a + slash, name, b + 1);
+  return true;
+}
+
+bool SidIsText(PSID sid, const wchar_t* wanted) {
+  OwnedLocal<wchar_t*> text;
+  return ConvertSidToStringSidW(sid, text.Put()) && wcscmp(text.Get(), wanted) == 0;
+}
+}  // namespace
+
+bool ReadFolderStanding(FolderStanding* standing) {
+  *standing = FolderStanding{};
   OwnedHandle token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return false;
-  union {
-    TOKEN_USER user;
-    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  } tokenUser;
   DWORD size = 0;
-  if (!GetTokenInformation(token.Get(), TokenUser, &tokenUser, sizeof tokenUser, &size)) return false;
-  OwnedLocal<wchar_t*> user;
-  if (!ConvertSidToStringSidW(tokenUser.user.User.Sid, user.Put())) return false;
+  GetTokenInformation(token.Get(), TokenGroups, nullptr, 0, &size);
+  OwnedLocal<void*> buffer(size ? LocalAlloc(LMEM_FIXED, size) : nullptr);
+  if (!buffer || !GetTokenInformation(token.Get(), TokenGroups, buffer.Get(), size, &size)) return false;
+  const TOKEN_GROUPS* groups = static_cast<const TOKEN_GROUPS*>(buffer.Get());
+  for (DWORD i = 0; i < groups->GroupCount; ++i) {
+    if (!SidIsText(groups->Groups[i].Sid, L"S-1-5-32-544")) continue;  // the Administrators group
+    standing->elevated = (groups->Groups[i].Attributes & SE_GROUP_ENABLED) != 0;
+    standing->administratorsOwn = standing->elevated && (groups->Groups[i].Attributes & SE_GROUP_OWNER) != 0;
+  }
+  // The integrity level (Windows Vista and later; older systems have none and give no label).
+  union {
+    SID_AND_ATTRIBUTES label;
+    BYTE bytes[sizeof(SID_AND_ATTRIBUTES) + SECURITY_MAX_SID_SIZE];
+  } level;
+  if (GetTokenInformation(token.Get(), TOKEN_INFORMATION_CLASS(kTokenIntegrityLevel), &level, sizeof level, &size) &&
+      IsValidSid(level.label.Sid) && *GetSidSubAuthorityCount(level.label.Sid) > 0) {
+    const DWORD rid = *GetSidSubAuthority(level.label.Sid, *GetSidSubAuthorityCount(level.label.Sid) - 1);
+    standing->highLabel = rid >= kHighIntegrity;
+  }
+  return true;
+}
+
+bool BuildPrivateFolderDescriptor(const FolderStanding& standing, OwnedLocal<PSECURITY_DESCRIPTOR>& descriptor) {
   // P: protected from the parent's entries; OICI: files and folders made inside inherit each entry.
-  const wchar_t kEntries[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;";
-  wchar_t text[sizeof kEntries / sizeof kEntries[0] + 192];
-  const size_t fixed = wcslen(kEntries), userLength = wcslen(user.Get());
-  if (fixed + userLength + 2 > sizeof text / sizeof text[0]) return false;
-  wmemcpy(text, kEntries, fixed);
-  wmemcpy(text + fixed, user.Get(), userLength);
-  text[fixed + userLength] = L')';
-  text[fixed + userLength + 1] = 0;
+  wchar_t text[384] = L"";
+  if (standing.elevated) {
+    if (standing.administratorsOwn) wcscat(text, L"O:BA");
+    wcscat(text, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    // Mandatory label High, no write up, inherited: nothing below High integrity may change the folder
+    // or the copy, whatever the entries say.
+    if (standing.highLabel) wcscat(text, L"S:(ML;OICI;NW;;;HI)");
+  } else {
+    OwnedHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return false;
+    union {
+      TOKEN_USER user;
+      BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } tokenUser;
+    DWORD size = 0;
+    if (!GetTokenInformation(token.Get(), TokenUser, &tokenUser, sizeof tokenUser, &size)) return false;
+    OwnedLocal<wchar_t*> user;
+    if (!ConvertSidToStringSidW(tokenUser.user.User.Sid, user.Put())) return false;
+    if (wcslen(user.Get()) > 192) return false;
+    wcscat(text, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;");
+    wcscat(text, user.Get());
+    wcscat(text, L")");
+  }
   return ConvertStringSecurityDescriptorToSecurityDescriptorW(text, SDDL_REVISION_1, descriptor.Put(), nullptr) !=
          FALSE;
 }
 
-bool CreatePrivateFolder(const wchar_t* path) {
-  bool made = false;
-  DWORD error = ERROR_ACCESS_DENIED;
-  {
-    OwnedLocal<PSECURITY_DESCRIPTOR> descriptor;
-    if (BuildPrivateFolderDescriptor(descriptor)) {
-      SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
-      made = CreateDirectoryW(path, &attributes) != FALSE;
-      error = GetLastError();
-    }
-  }
-  // The caller tells an existing folder from other failures; freeing the descriptor must not hide which.
-  if (!made) SetLastError(error);
-  return made;
+bool GetRelaunchTemporaryFolder(wchar_t* path) {
+  using TempPathCall = DWORD(WINAPI*)(DWORD, LPWSTR);
+  static const TempPathCall temporaryPath2 =
+      FindLibraryCall<TempPathCall>(GetModuleHandleA("kernel32.dll"), "GetTempPath2W");
+  path[0] = 0;  // a call that fails may leave its buffer as it was
+  const DWORD length = temporaryPath2 ? temporaryPath2(kWidePathSize, path) : GetTempPathW(kWidePathSize, path);
+  return length > 0 && length < kWidePathSize;
 }
 
-bool FolderHoldsOnly(const wchar_t* folder, const wchar_t* name) {
-  wchar_t pattern[kWidePathSize];
-  const size_t length = wcslen(folder);
-  if (length + 3 > kWidePathSize) return false;
-  wmemcpy(pattern, folder, length);
-  wmemcpy(pattern + length, L"\\*", 3);
-  WIN32_FIND_DATAW found;
-  OwnedFind search(FindFirstFileW(pattern, &found));
-  if (!search) return false;
+HANDLE HoldTemporaryFolder(const wchar_t* path) {
+  HANDLE folder = CreateFileW(path, kFolderAccess | FILE_READ_ATTRIBUTES, kNotForDeletion, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(folder, &information) || !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(folder);
+    return nullptr;
+  }
+  return folder;
+}
+
+HANDLE CreatePrivateFolderIn(HANDLE parent, const wchar_t* name, PSECURITY_DESCRIPTOR descriptor, DWORD* error) {
+  HANDLE folder = nullptr;
+  // FILE_CREATE: anything of that name (a folder, a file, a link, also one that leads nowhere) is a
+  // collision; the reparse point at the name is not followed to make the folder where it leads.
+  const NTSTATUS status =
+      OpenAsItself(&folder, parent, name, kFolderAccess, kNotForDeletion, FILE_CREATE, FILE_DIRECTORY_FILE, descriptor);
+  *error = status < 0 ? ErrorOf(status) : ERROR_SUCCESS;
+  return folder;
+}
+
+bool CopyFileInto(HANDLE folder, const wchar_t* name, HANDLE source, DWORD* error) {
+  HANDLE made = nullptr;
+  // FILE_CREATE: never over a file (or anything else) of that name that someone else put there first.
+  const NTSTATUS status = OpenAsItself(&made, folder, name, FILE_WRITE_DATA | DELETE, 0, FILE_CREATE,
+                                       FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY);
+  if (status < 0) {
+    *error = ErrorOf(status);
+    return false;
+  }
+  OwnedHandle copy(made);
+  static BYTE buffer[65536];
+  for (;;) {
+    DWORD got = 0, put = 0;
+    if (!ReadFile(source, buffer, sizeof buffer, &got, nullptr)) break;
+    if (got == 0) return true;
+    if (!WriteFile(copy.Get(), buffer, got, &put, nullptr) || put != got) break;
+  }
+  *error = GetLastError();
+  if (*error == ERROR_SUCCESS) *error = ERROR_WRITE_FAULT;
+  Dispose(copy.Get());  // the copy cut short is this run's own: it goes when its handle closes
+  return false;
+}
+
+HANDLE HoldFileIn(HANDLE folder, const wchar_t* name) {
+  HANDLE file = nullptr;
+  if (OpenAsItself(&file, folder, name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE) < 0)
+    return nullptr;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+      information.nNumberOfLinks != 1 || !IsNamedIn(file, folder, name)) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  return file;
+}
+
+bool IsNamedIn(HANDLE item, HANDLE parent, const wchar_t* name) {
+  if (!Nt().complete) return false;
+  ObjectName parentBuffer, itemBuffer;
+  const UNICODE_STRING* parentName = NameOf(parent, parentBuffer);
+  const UNICODE_STRING* itemName = NameOf(item, itemBuffer);
+  if (!parentName || !itemName) return false;
+  size_t base = parentName->Length / sizeof(WCHAR);
+  const size_t length = itemName->Length / sizeof(WCHAR), units = wcslen(name);
+  if (base && parentName->Buffer[base - 1] == L'\\') --base;  // a volume's root ends with its backslash
+  return length == base + 1 + units && SameText(itemName->Buffer, parentName->Buffer, base) &&
+         itemName->Buffer[base] == L'\\' && SameText(itemName->Buffer + base + 1, name, units);
+}
+
+bool FolderHoldsOnly(HANDLE folder, const wchar_t* name) {
+  if (!Nt().complete || !folder) return false;
+  const size_t units = wcslen(name);
   bool holdsName = false;
-  do {
-    const wchar_t* entry = found.cFileName;
-    if (entry[0] == L'.' && (entry[1] == 0 || (entry[1] == L'.' && entry[2] == 0))) continue;
-    // The file system compares names without regard to case, so the copy is found that way too.
-    if (holdsName || (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-        CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, entry, -1, name, -1) != CSTR_EQUAL)
-      return false;
-    holdsName = true;
-  } while (FindNextFileW(search.Get(), &found));
-  // A listing cut short by an error proves nothing.
-  return holdsName && GetLastError() == ERROR_NO_MORE_FILES;
+  alignas(8) unsigned char buffer[4096];
+  for (BOOLEAN restart = TRUE;; restart = FALSE) {
+    IO_STATUS_BLOCK io = {};
+    const NTSTATUS status = Nt().queryDirectory(folder, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+                                                kFileDirectoryInformation, FALSE, nullptr, restart);
+    // A listing cut short by an error proves nothing.
+    if (status == kStatusNoMoreFiles) return holdsName;
+    if (status < 0) return false;
+    for (ULONG at = 0;;) {
+      const DirectoryEntry* entry = reinterpret_cast<const DirectoryEntry*>(buffer + at);
+      const size_t entryUnits = entry->nameBytes / sizeof(WCHAR);
+      if (!IsDots(entry->name, entryUnits)) {
+        // The file system compares names without regard to case, so the copy is found that way too.
+        if (holdsName || (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+            entryUnits != units || !SameText(entry->name, name, units))
+          return false;
+        holdsName = true;
+      }
+      if (!entry->next) break;
+      at += entry->next;
+    }
+  }
+}
+
+bool DeletePartOf(HANDLE folder, const wchar_t* name) {
+  HANDLE item = nullptr;
+  if (OpenAsItself(&item, folder, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0) < 0) return false;
+  OwnedHandle owned(item);
+  // What the system reached elsewhere (a link that Wine followed) is not this folder's part: it stays.
+  return IsNamedIn(item, folder, name) && Dispose(item);
+}
+
+bool PrepareRelaunchCopy(const wchar_t* program, const wchar_t* temporary, DWORD first, RelaunchCopy* copy,
+                         wchar_t* failed) {
+  copy->folderName[0] = copy->folderPath[0] = copy->copyPath[0] = 0;
+  wcscpy(failed, temporary);
+  copy->temporary.Reset(HoldTemporaryFolder(temporary));
+  FolderStanding standing;
+  OwnedLocal<PSECURITY_DESCRIPTOR> descriptor;
+  if (!copy->temporary || !ReadFolderStanding(&standing) || !BuildPrivateFolderDescriptor(standing, descriptor))
+    return false;
+  // A folder that did not exist before; an existing one (someone else's, or a link) is never reused.
+  DWORD number = first, error = ERROR_ALREADY_EXISTS;
+  for (int attempt = 0; attempt < kFolderAttempts && error == ERROR_ALREADY_EXISTS; ++attempt, ++number) {
+    wsprintfW(copy->folderName, L"ZarloUninstall%u", unsigned(number));
+    if (!JoinPath(copy->folderPath, temporary, copy->folderName)) return false;  // the temporary folder's name is too long
+    copy->folder.Reset(CreatePrivateFolderIn(copy->temporary.Get(), copy->folderName, descriptor.Get(), &error));
+  }
+  if (!copy->folder) {
+    wcscpy(failed, copy->folderPath);
+    return false;
+  }
+  // The folder is where its path says: the launch may use the path.
+  if (!IsNamedIn(copy->folder.Get(), copy->temporary.Get(), copy->folderName)) {
+    wcscpy(failed, copy->folderPath);
+    AbandonRelaunchCopy(copy);
+    return false;
+  }
+  const wchar_t* name = FileNamePart(program);
+  if (!*name || !JoinPath(copy->copyPath, copy->folderPath, name)) {
+    wcscpy(failed, copy->folderPath);
+    AbandonRelaunchCopy(copy);
+    return false;
+  }
+  wcscpy(failed, copy->copyPath);
+  OwnedHandle source(CreateFileW(program, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!source || !CopyFileInto(copy->folder.Get(), name, source.Get(), &error)) {
+    AbandonRelaunchCopy(copy);
+    return false;
+  }
+  // Held for reading only while it starts; the folder must hold the copy and nothing else (anything else
+  // came from someone else: a drive that keeps no permissions, or an administrator's doing).
+  copy->copy.Reset(HoldFileIn(copy->folder.Get(), name));
+  if (!copy->copy || !FolderHoldsOnly(copy->folder.Get(), name)) {
+    if (copy->copy) wcscpy(failed, copy->folderPath);
+    AbandonRelaunchCopy(copy);
+    return false;
+  }
+  return true;
+}
+
+void AbandonRelaunchCopy(RelaunchCopy* copy) {
+  copy->copy.Reset();
+  const bool made = bool(copy->folder);
+  if (made && copy->copyPath[0]) DeletePartOf(copy->folder.Get(), FileNamePart(copy->copyPath));
+  copy->folder.Reset();  // the folder goes once it is let go: only this run made it
+  if (made && copy->temporary) DeletePartOf(copy->temporary.Get(), copy->folderName);
+  copy->temporary.Reset();
 }

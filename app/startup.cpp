@@ -34,29 +34,6 @@ const wchar_t* FileNamePart(const wchar_t* path) {
   return name;
 }
 
-// Appends text to a path buffer of kWidePathSize; false, with the path unchanged, when it does not fit.
-bool Append(wchar_t* path, const wchar_t* text) {
-  size_t a = wcslen(path), b = wcslen(text);
-  if (a + b >= kWidePathSize) return false;
-  wmemcpy(path + a, text, b + 1);
-  return true;
-}
-
-// Creates a folder that did not exist before below the temporary folder, private to the user who runs the
-// program; an existing one is never reused.
-bool CreateFreshFolder(const wchar_t* temporary, wchar_t* folder) {
-  DWORD number = GetCurrentProcessId();
-  for (int attempt = 0; attempt < 1000; ++attempt, ++number) {
-    wchar_t name[32];
-    wsprintfW(name, L"ZarloUninstall%u", unsigned(number));
-    wcscpy(folder, temporary);
-    if (!Append(folder, name)) return false;
-    if (CreatePrivateFolder(folder)) return true;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-  }
-  return false;
-}
-
 // The file access layer's words for a file that could not be made, with its wide name.
 void ShowRelaunchFailure(const wchar_t* name) {
   wchar_t text[kMessageSize];
@@ -69,20 +46,18 @@ void ShowRelaunchFailure(const wchar_t* name) {
 
 // A relaunch that cannot go on takes its copy and the copy's folder away again and says which file
 // failed; true, as the relaunch has then ended the run.
-bool AbandonCopy(const wchar_t* copy, const wchar_t* folder, const wchar_t* failed) {
-  DeleteFileW(copy);
-  RemoveDirectoryW(folder);
+bool AbandonCopy(RelaunchCopy* copy, const wchar_t* failed) {
+  AbandonRelaunchCopy(copy);
   ShowRelaunchFailure(failed);
   return true;
 }
 
-// The program's path and the temporary folder (with its final backslash); false when either cannot be had.
+// The program's path and the temporary folder of the relaunch (with its final backslash); false when
+// either cannot be had.
 bool ProgramAndTemporaryFolder(wchar_t* program, wchar_t* temporary) {
-  program[0] = temporary[0] = 0;  // a call that fails may leave its buffer as it was
+  program[0] = 0;  // a call that fails may leave its buffer as it was
   const DWORD programLength = GetModuleFileNameW(nullptr, program, kWidePathSize);
-  const DWORD temporaryLength = GetTempPathW(kWidePathSize, temporary);
-  return programLength > 0 && programLength < kWidePathSize && temporaryLength > 0 &&
-         temporaryLength < kWidePathSize;
+  return GetRelaunchTemporaryFolder(temporary) && programLength > 0 && programLength < kWidePathSize;
 }
 
 // The relaunched copy cannot delete itself while it runs: the system removes it and its folder when
@@ -188,36 +163,17 @@ bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switch
   }
   // Each failure is said, so the uninstaller never ends without a word; unattended, it is a failure.
   if (gSilent) *exitCode = kExitFailed;
-  wchar_t program[kWidePathSize], temporary[kWidePathSize], folder[kWidePathSize] = L"", copy[kWidePathSize];
+  wchar_t program[kWidePathSize], temporary[kWidePathSize], failed[kWidePathSize];
   if (!ProgramAndTemporaryFolder(program, temporary)) {
     ShowRelaunchFailure(temporary);
     return true;
   }
-  if (!CreateFreshFolder(temporary, folder)) {
-    ShowRelaunchFailure(folder[0] ? folder : temporary);  // the folder it could not make
+  // The folder and the copy, made as themselves relative to the held temporary folder and held until the
+  // copy has started (unattended, until it has ended).
+  RelaunchCopy copy;
+  if (!PrepareRelaunchCopy(program, temporary, GetCurrentProcessId(), &copy, failed)) {
+    ShowRelaunchFailure(failed);
     return true;
-  }
-  wcscpy(copy, folder);
-  if (!Append(copy, L"\\") || !Append(copy, FileNamePart(program))) {
-    RemoveDirectoryW(folder);
-    ShowRelaunchFailure(folder);
-    return true;
-  }
-  // Never over a file that someone else put there first.
-  if (!CopyFileW(program, copy, TRUE)) {
-    // A copy cut short (a full drive) is the uninstaller's own: Windows removes it itself, Wine leaves it.
-    // A file that was there first is not, and stays.
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) DeleteFileW(copy);
-    RemoveDirectoryW(folder);
-    ShowRelaunchFailure(copy);
-    return true;
-  }
-  // Nothing but the copy may be in the folder before it runs: anything else came from someone else (a
-  // drive that keeps no permissions, or an administrator's doing). Only the copy goes, and the folder
-  // when it is empty then.
-  if (!FolderHoldsOnly(folder, FileNamePart(copy))) {
-    return AbandonCopy(copy, folder, folder);
   }
   // The copy gets the switches it was given (the log's path made absolute, since the copy starts in
   // another folder) and the relaunch switch.
@@ -226,7 +182,7 @@ bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switch
   if (!PassOnSwitches(switches, passed, sizeof passed - sizeof kRelaunchSwitch - 1) ||
       !AppendText(passed, sizeof passed, passed[0] ? " " : "") || !AppendText(passed, sizeof passed, kRelaunchSwitch) ||
       MultiByteToWideChar(CP_ACP, 0, passed, -1, parameters, int(kPathSize + 32)) <= 0) {
-    return AbandonCopy(copy, folder, copy);
+    return AbandonCopy(&copy, copy.copyPath);
   }
   // Unattended, the copy signals its success before it removes this program's file, which it can only
   // do once this program has ended.
@@ -237,12 +193,12 @@ bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switch
   // wait for the program they started, and read its code.
   start.fMask = gSilent ? SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI : 0;
   start.lpVerb = L"open";
-  start.lpFile = copy;
+  start.lpFile = copy.copyPath;
   start.lpParameters = parameters;
-  start.lpDirectory = folder;
+  start.lpDirectory = copy.folderPath;
   start.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&start)) {
-    return AbandonCopy(copy, folder, copy);
+    return AbandonCopy(&copy, copy.copyPath);
   }
   LogFormat("Started the uninstaller's copy in the temporary folder with %s", passed);
   if (!gSilent) return true;
@@ -274,6 +230,25 @@ bool CheckWindowsVersion() {
 }
 
 void ShowSwitches() { ShowMessageBox(nullptr, Text(SwitchesHelp), MB_ICONINFORMATION); }
+
+bool EndsAtTheStart(const char* commandLine, Switches* switches, int* exitCode) {
+  *exitCode = kExitDone;
+  ReadSwitches(commandLine, switches);
+  if (switches->help) {  // shown even with /S: it was asked for, and nothing else is done
+    ShowSwitches();
+    return true;
+  }
+  gSilent = switches->silent;
+  if (!OpenLogOfRun(switches, commandLine)) {
+    *exitCode = kExitFailed;
+    return true;
+  }
+  if (gSilent && switches->unknown[0]) {
+    *exitCode = FinishRun(RefuseCommandLine(switches->unknown));
+    return true;
+  }
+  return false;
+}
 
 bool OpenLogOfRun(Switches* switches, const char* commandLine) {
   if (switches->logPath[0]) {

@@ -10,6 +10,12 @@
 void ChooseCaption();
 // The list of switches and exit codes (/?), in a message box.
 void ShowSwitches();
+// The start of every run, before anything is done: reads the switches of the command line (after the
+// program's name); /? shows their list and ends the run with 0; opens the log; unattended, a log that
+// cannot be opened (or is refused) ends the run with 1603 and a word that is no switch with 1639 (the log
+// names it). True when the run ends here, with *exitCode; otherwise *switches is read and the log is open
+// when one was asked for and could be.
+bool EndsAtTheStart(const char* commandLine, Switches* switches, int* exitCode);
 // Opens the log that /LOG names (its path made absolute) and notes the start of the run. False when an
 // unattended run cannot open its log: it ends then. A run with windows says so and goes on without one.
 bool OpenLogOfRun(Switches* switches, const char* commandLine);

@@ -1,32 +1,31 @@
 #include "archive/package_reader.h"
 
-#include "archive/block_pipeline.h"
+#include <cstring>
 
+#include "archive/block_pipeline.h"
 #include "platform/memory_blocks.h"
 #include "platform/text.h"
 
 PackageReader gPackage;
 
 namespace {
-constexpr uint32_t kCopyPiece = 50 * sizeof(DirectoryRecord);  // 14,400 bytes
-
-// The directory must lie inside the archive, after the header: no copy or allocation is ever driven by
-// a count that the archive cannot back.
+// The directory must lie inside the archive, after the header: no record is ever read from a count that
+// the archive cannot back.
 bool DirectoryFits(const ArchiveHeader& h, uint32_t length) {
   if (h.directoryOffset < sizeof(ArchiveHeader) || h.directoryOffset > length) return false;
   return h.entryCount <= (length - h.directoryOffset) / sizeof(DirectoryRecord);
 }
 
 bool FailOpen() {
+  gPackage.directory = nullptr;
   CloseFile(gPackage.archive);
   return false;
 }
 
-// Reads the directory record where the directory file stands into the current record.
-bool ReadRecordHere() {
-  const bool read = ReadFromFile(gPackage.directory, &gPackage.current, sizeof gPackage.current);
+// Reads directory record index (below the entry count, so inside the archive) into the current record.
+void ReadRecordAt(uint32_t index) {
+  memcpy(&gPackage.current, gPackage.directory + size_t(index) * sizeof(DirectoryRecord), sizeof gPackage.current);
   gPackage.current.name[kEntryNameSize - 1] = 0;  // a name always ends inside its field
-  return read;
 }
 
 void ForgetExtraction() {
@@ -40,6 +39,7 @@ bool OpenPackage(const void* data, uint32_t length) {
   gPackage.archive = OpenMemoryFile(data, length);
   gPackage.data = static_cast<const unsigned char*>(data);
   gPackage.size = length;
+  gPackage.directory = nullptr;
   gPackage.cursor = 0;
   ForgetExtraction();
   if (!ReadFromFile(gPackage.archive, &gPackage.header, sizeof gPackage.header)) return FailOpen();
@@ -55,51 +55,36 @@ bool OpenPackage(const void* data, uint32_t length) {
     return FailOpen();
   }
   if (!DirectoryFits(h, length)) return FailOpen();
-
-  SeekFile(gPackage.archive, h.directoryOffset);
-  gPackage.directory = CreateTempFile();
-  if (!gPackage.directory) return FailOpen();
-
-  void* buffer = AllocateBlock(kCopyPiece, true);
-  if (buffer) {
-    uint32_t left = h.entryCount * uint32_t(sizeof(DirectoryRecord));
-    while (left) {
-      uint32_t piece = left < kCopyPiece ? left : kCopyPiece;
-      if (!ReadFromFile(gPackage.archive, buffer, piece) || !WriteToFile(gPackage.directory, buffer, piece)) {
-        FreeBlock(buffer);
-        return FailOpen();
-      }
-      left -= piece;
-    }
-    FreeBlock(buffer);
-  }
+  // The package is in memory already, and the directory is proven to lie inside it: the records are read
+  // from there, one at a time into the current record.
+  gPackage.directory = gPackage.data + h.directoryOffset;
   if (!SeekFile(gPackage.archive, h.directoryOffset)) return FailOpen();
   return true;
 }
 
 bool RewindDirectory() {
   gPackage.cursor = 0;
-  return gPackage.directory && SeekFile(gPackage.directory, 0);
+  return gPackage.directory != nullptr;
 }
 
 bool NextRecord() {
   if (gPackage.cursor >= gPackage.header.entryCount || !gPackage.directory) return false;
-  ++gPackage.cursor;
-  return ReadRecordHere();
+  ReadRecordAt(gPackage.cursor++);
+  return true;
 }
 
 bool ReadRecord(uint32_t index) {
   if (gPackage.header.version == kArchiveVersionSingle) return index == 0;  // current is its one record
   if (index >= gPackage.header.entryCount || !gPackage.directory) return false;
-  if (!SeekFile(gPackage.directory, index * uint32_t(sizeof(DirectoryRecord)))) return false;
+  ReadRecordAt(index);
   gPackage.cursor = index + 1;
-  return ReadRecordHere();
+  return true;
 }
 
 uint32_t FindEntry(const char* name) {
-  if (!gPackage.directory || !SeekFile(gPackage.directory, 0)) return 0;
+  if (!gPackage.directory) return 0;
   for (uint32_t i = 0; i < gPackage.header.entryCount; ++i) {
-    if (!ReadRecordHere()) return 0;
+    ReadRecordAt(i);
     if (CompareNoCase(gPackage.current.name, name) == 0) return gPackage.current.dataOffset;
   }
   return 0;
@@ -107,7 +92,7 @@ uint32_t FindEntry(const char* name) {
 
 bool ClosePackage() {
   StopBlockPipeline();
-  CloseFile(gPackage.directory);
+  gPackage.directory = nullptr;
   CloseFile(gPackage.archive);
   ForgetExtraction();
   return true;

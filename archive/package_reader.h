@@ -1,6 +1,6 @@
 // The package reader: one package archive open at a time, read straight from memory through the file
-// access layer's memory file. Only the directory is copied, to a temporary file that disappears when
-// the package is closed.
+// access layer's memory file. The directory is read where it lies in the package, once it is known to
+// lie inside it: nothing of the package is copied to a file.
 #pragma once
 #include <cstdint>
 
@@ -13,7 +13,7 @@
 struct PackageReader {
   FileHandle archive;          // the memory archive handle while a package is open
   ArchiveHeader header;        // copy of the archive header
-  FileHandle directory;        // the directory copy (delete-on-close temporary file)
+  const unsigned char* directory;  // the first directory record in the archive's bytes; null without one
   DirectoryRecord current;     // the record that the walk or a lookup left
   uint32_t cursor;             // records handed out since the last rewind
   const unsigned char* data;   // the archive's bytes, where they lie

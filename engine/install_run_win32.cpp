@@ -78,8 +78,7 @@ bool CopyPackage(int packageId, int digestId) {
     ShowMessageBox(gBackgroundWindow, Text(PackageCorrupt), MB_ICONERROR);
     return false;
   }
-  // A package that does not open has shown its message (a temporary file that cannot be made); the copy
-  // then stops at once.
+  // A package that does not open has shown its message (an unknown version); the copy then stops at once.
   bool copied = OpenPackage(package, size);
   const uint32_t entries = gPackage.header.version == kArchiveVersionSingle ? 1 : gPackage.header.entryCount;
   // A first installation keeps marks of what it makes; without the memory for them it makes nothing.

@@ -23,17 +23,6 @@ struct MemoryFile {
 } gMemory;
 
 bool IsMemory(FileHandle handle) { return gMemory.open && handle == kMemoryArchiveHandle; }
-
-// Opens with the given mode, waiting out a lock violation for as long as it lasts.
-FileHandle OpenWaitingOutLocks(const char* name, OpenMode mode) {
-  for (;;) {
-    uint32_t error = 0;
-    FileHandle handle = SystemOpen(name, mode, &error);
-    if (handle) return handle;
-    if (error != kErrorLockViolation) return nullptr;
-    SystemSleep(500);
-  }
-}
 }  // namespace
 
 void ShowNamedMessage(const char* text, const char* name) {
@@ -46,31 +35,6 @@ void ShowMessage(const char* text) {
   if (!gSilent) SystemShowMessage(text);
 }
 
-FileHandle OpenFileForRead(const char* name) {
-  FileHandle handle = OpenWaitingOutLocks(name, OpenMode::Read);
-  if (handle) return handle;
-  // Fall back to the bare file name, which the system resolves against the current folder.
-  const char* bare = strrchr(name, '\\');
-  bare = bare ? bare + 1 : name;
-  handle = OpenWaitingOutLocks(bare, OpenMode::Read);
-  if (handle) return handle;
-  ShowNamedMessage(kOpenFailedText, name);
-  return nullptr;
-}
-
-FileHandle OpenFileForUpdate(const char* name, bool createIfMissing) {
-  FileHandle handle = OpenWaitingOutLocks(name, createIfMissing ? OpenMode::UpdateOrCreate : OpenMode::Update);
-  if (!handle) ShowNamedMessage(kOpenFailedText, name);
-  return handle;
-}
-
-FileHandle CreateNewFile(const char* name) {
-  FileHandle handle = OpenWaitingOutLocks(name, OpenMode::Create);
-  if (!handle) ShowNamedMessage(kCreateFailedText, name);
-  return handle;
-}
-
-FileHandle CreateTempFile() { return SystemCreateTemp(); }
 FileHandle OpenProgramFile() { return SystemOpenProgram(); }
 
 FileHandle OpenMemoryFile(const void* base, uint32_t size) {

@@ -1,7 +1,12 @@
-// The file access layer: every file the program opens, creates, reads, writes, measures or seeks goes
-// through these operations. Each one reports its own failure in one message box with a fixed text and
-// returns its failure value; callers only pass the failure on. One memory file (the package archive held
-// in the program's resources) is served through the same handle operations under a reserved handle.
+// The file access layer: every file the program reads, writes, measures or seeks goes through these
+// operations. Each one reports its own failure in one message box with a fixed text and returns its
+// failure value; callers only pass the failure on. One memory file (the package archive held in the
+// program's resources) is served through the same handle operations under a reserved handle.
+//
+// Files are opened and created here by no name: below a game folder through the held folders
+// (platform/held_folder.h: OpenFileIn, CreateFileIn), one part at a time and never through a link; the
+// program's own file with OpenProgramFile. There is no open by a path, which would follow whatever
+// link stands on the way.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +16,6 @@ using FileHandle = void*;  // the system's file handle; null means no file
 // The reserved handle value of the memory file (-2, as a pointer-sized value).
 extern FileHandle const kMemoryArchiveHandle;
 
-FileHandle OpenFileForRead(const char* name);
-FileHandle OpenFileForUpdate(const char* name, bool createIfMissing);
-FileHandle CreateNewFile(const char* name);
-FileHandle CreateTempFile();
 // The running program's own file, open for reading; null (quietly) when it cannot be opened.
 FileHandle OpenProgramFile();
 FileHandle OpenMemoryFile(const void* base, uint32_t size);

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/file_system.h"
@@ -44,15 +43,6 @@ namespace {
 int ToDescriptor(FileHandle handle) { return int(reinterpret_cast<intptr_t>(handle)) - 1; }
 FileHandle ToHandle(int fd) { return reinterpret_cast<FileHandle>(static_cast<intptr_t>(fd + 1)); }
 
-uint32_t ErrorCode(int err) {
-  switch (err) {
-    case ENOENT: return 2;
-    case EACCES: return 5;
-    case EBUSY: return kErrorSharingViolation;
-    default: return 31;
-  }
-}
-
 // Matches a pattern with * and ? against a name (case-sensitive, as the host file system is).
 bool Matches(const char* pattern, const char* name) {
   if (!*pattern) return !*name;
@@ -60,45 +50,6 @@ bool Matches(const char* pattern, const char* name) {
   return *name && (*pattern == '?' || *pattern == *name) && Matches(pattern + 1, name + 1);
 }
 }  // namespace
-
-FileHandle SystemOpen(const char* name, OpenMode mode, uint32_t* error) {
-  if (!Host().openErrors.empty()) {
-    *error = Host().openErrors.front();
-    Host().openErrors.erase(Host().openErrors.begin());
-    return nullptr;
-  }
-  int flags = O_RDWR;
-  switch (mode) {
-    case OpenMode::Read: flags = O_RDONLY; break;
-    case OpenMode::Update: flags = O_RDWR; break;
-    case OpenMode::UpdateOrCreate: flags = O_RDWR | O_CREAT; break;
-    case OpenMode::Create: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-  }
-  std::string path = HostPath(name);
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    *error = 5;  // a folder cannot be opened as a file
-    return nullptr;
-  }
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *error = ErrorCode(errno);
-    return nullptr;
-  }
-  return ToHandle(fd);
-}
-
-FileHandle SystemCreateTemp() {
-  const char* dir = getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/TMPXXXXXX";
-  int fd = mkstemp(&pattern[0]);
-  if (fd < 0) {
-    SystemShowMessage(kCreateFailedText);
-    return nullptr;
-  }
-  unlink(pattern.c_str());  // gone as soon as it is closed, as with delete-on-close
-  return ToHandle(fd);
-}
 
 FileHandle SystemOpenProgram() {
   int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include "platform/file_system.h"
-#include "platform/message_box.h"
 #include "platform/owned.h"
 #include "platform/process_state.h"
 #include "platform/text.h"
@@ -10,48 +9,6 @@
 namespace {
 HANDLE AsHandle(FileHandle handle) { return static_cast<HANDLE>(handle); }
 }  // namespace
-
-FileHandle SystemOpen(const char* name, OpenMode mode, uint32_t* error) {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  switch (mode) {
-    case OpenMode::Read:
-      h = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-      break;
-    case OpenMode::Update:
-      h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      break;
-    case OpenMode::UpdateOrCreate:
-      h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      break;
-    case OpenMode::Create:
-      h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      break;
-  }
-  if (h == INVALID_HANDLE_VALUE) {
-    *error = GetLastError();
-    return nullptr;
-  }
-  return h;
-}
-
-FileHandle SystemCreateTemp() {
-  char folder[MAX_PATH];
-  char name[MAX_PATH];
-  HANDLE h = INVALID_HANDLE_VALUE;
-  DWORD n = GetTempPathA(MAX_PATH, folder);
-  if (n > 0 && n < MAX_PATH && GetTempFileNameA(folder, "TMP", 0, name)) {
-    h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    // GetTempFileNameA created the file; if it cannot be reopened, do not leave it behind.
-    if (h == INVALID_HANDLE_VALUE) DeleteFileA(name);
-  }
-  if (h == INVALID_HANDLE_VALUE) {
-    ShowMessageBox(gBackgroundWindow, kCreateFailedText, MB_ICONERROR);
-    return nullptr;
-  }
-  return h;
-}
 
 FileHandle SystemOpenProgram() {
   wchar_t path[MAX_PATH];

@@ -1,5 +1,7 @@
-// The host back end of the run's log: a plain file opened for appending.
+// The host back end of the run's log: a plain file opened for appending, as itself (as on Windows: a
+// link at its name, a file with another name (a hard link) or anything but a plain file is refused).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,7 +14,12 @@
 
 LogHandle SystemOpenLog(const char* path) {
   std::string p = HostPath(path);
-  int fd = p.empty() ? -1 : open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = p.empty() ? -1 : open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+    close(fd);
+    fd = -1;
+  }
   return fd < 0 ? nullptr : reinterpret_cast<LogHandle>(static_cast<intptr_t>(fd + 1));
 }
 

@@ -1,33 +1,56 @@
+// The file access layer on the host back end: reads, writes, sizes and seeks on disk handles (which only
+// the held folders and the program's own file hand out: the layer opens nothing by a path), the memory
+// file, the existence checks, and the lock-violation wait that the held folders' opens keep.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/file_access.h"
+#include "platform/held_folder.h"
 #include "platform/host_record.h"
 #include "temp_folder.h"
 
 namespace {
-const std::string kOpenText = "Could not open/read from a file that was asked for.";
+const std::string kCreateText = "Could not create a file that was asked for.";
 
 std::string Named(const std::string& text, const std::string& name) { return text + "\n\nThe file is called " + name; }
 
-TEST(FileAccess, OpenFailuresNameTheFileAsGiven) {
-  TempFolder dir;
-  std::string missing = dir / "missing.txt";
-  EXPECT_EQ(OpenFileForRead(missing.c_str()), nullptr);
-  EXPECT_EQ(OpenFileForUpdate(missing.c_str(), false), nullptr);
-  std::string nofolder = dir / "no folder/x.bin";
-  EXPECT_EQ(CreateNewFile(nofolder.c_str()), nullptr);
-  ASSERT_EQ(Host().messages.size(), 3u);
-  EXPECT_EQ(Host().messages[0], Named(kOpenText, missing));
-  EXPECT_EQ(Host().messages[1], Named(kOpenText, missing));
-  EXPECT_EQ(Host().messages[2], Named("Could not create a file that was asked for.", nofolder));
+PartName Part(const char* text) {
+  PartName name;
+  EXPECT_TRUE(MakePartName(text, strlen(text), &name)) << text;
+  return name;
+}
+
+// A folder held for the test, let go at the end.
+class HeldTestFolder {
+ public:
+  explicit HeldTestFolder(const TempFolder& dir) : folder_(HoldFolder(dir.path().c_str())) {}
+  ~HeldTestFolder() { ReleaseFolder(folder_); }
+  FolderHandle Get() const { return folder_; }
+
+ private:
+  FolderHandle folder_;
+};
+
+TEST(FileAccess, NoOpenByAPathIsLeft) {
+  // The layer's opens by name (with their fallback to the bare name in the current folder) are gone: a
+  // file below a game folder opens through its held folder, the program's own file through this.
+  FileHandle program = OpenProgramFile();
+  ASSERT_NE(program, nullptr);
+  char magic[4] = {};
+  EXPECT_TRUE(ReadFromFile(program, magic, 4));
+  EXPECT_EQ(std::string(magic + 1, 3), "ELF");
+  CloseFile(program);
+  EXPECT_EQ(program, nullptr);
 }
 
 TEST(FileAccess, LockViolationIsWaitedOutEvery500ms) {
   TempFolder dir;
-  WriteAll(dir / "locked.bin", "abc");
+  HeldTestFolder folder(dir);
+  ASSERT_NE(folder.Get(), nullptr);
   Host().openErrors = {33, 33, 33};
-  FileHandle h = OpenFileForUpdate((dir / "locked.bin").c_str(), false);
+  FileHandle h = CreateFileIn(folder.Get(), Part("locked.bin"), "locked.bin");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(Host().sleeps, (std::vector<uint32_t>{500, 500, 500}));
   EXPECT_TRUE(Host().messages.empty());
@@ -37,42 +60,21 @@ TEST(FileAccess, LockViolationIsWaitedOutEvery500ms) {
 
 TEST(FileAccess, SharingViolationFailsAtOnce) {
   TempFolder dir;
-  WriteAll(dir / "shared.bin", "abc");
+  HeldTestFolder folder(dir);
+  ASSERT_NE(folder.Get(), nullptr);
   Host().openErrors = {32, 32};  // the second stays unused: no retry
-  EXPECT_EQ(CreateNewFile((dir / "shared.bin").c_str()), nullptr);
+  EXPECT_EQ(CreateFileIn(folder.Get(), Part("shared.bin"), "C:\\Games\\Zarlo\\shared.bin"), nullptr);
   EXPECT_TRUE(Host().sleeps.empty());
   EXPECT_EQ(Host().openErrors.size(), 1u);
   ASSERT_EQ(Host().messages.size(), 1u);
-}
-
-TEST(FileAccess, ReadOpenFallsBackToTheBareNameInTheCurrentFolder) {
-  TempFolder dir;
-  WriteAll(dir / "readme.txt", "here");
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  FileHandle h = OpenFileForRead("\\no such folder\\readme.txt");
-  ASSERT_EQ(chdir(previous), 0);
-  ASSERT_NE(h, nullptr);
-  char got[4] = {};
-  EXPECT_TRUE(ReadFromFile(h, got, 4));
-  EXPECT_EQ(std::string(got, 4), "here");
-  CloseFile(h);
-  EXPECT_TRUE(Host().messages.empty());
-}
-
-TEST(FileAccess, ReadOpenOfABareNameTriesTwiceThenReportsOnce) {
-  Host().openErrors = {2, 2, 2};
-  EXPECT_EQ(OpenFileForRead("nothing-here.txt"), nullptr);
-  EXPECT_EQ(Host().openErrors.size(), 1u);
-  ASSERT_EQ(Host().messages.size(), 1u);
-  EXPECT_EQ(Host().messages[0], Named(kOpenText, "nothing-here.txt"));
+  EXPECT_EQ(Host().messages[0], Named(kCreateText, "C:\\Games\\Zarlo\\shared.bin"));
 }
 
 TEST(FileAccess, ShortDiskReadKeepsTheBytesAndReports) {
   TempFolder dir;
   WriteAll(dir / "ten.bin", "0123456789");
-  FileHandle h = OpenFileForRead((dir / "ten.bin").c_str());
+  HeldTestFolder folder(dir);
+  FileHandle h = OpenFileIn(folder.Get(), Part("ten.bin"), "ten.bin");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(GetFileLength(h), 10u);
   char buffer[16] = {};
@@ -87,19 +89,20 @@ TEST(FileAccess, ShortDiskReadKeepsTheBytesAndReports) {
   CloseFile(h);
 }
 
-TEST(FileAccess, WriteUpdateAndCreateRoundTrip) {
+TEST(FileAccess, WriteSeekAndReadBackOnDisk) {
   TempFolder dir;
-  std::string name = dir / "new.bin";
-  FileHandle h = OpenFileForUpdate(name.c_str(), true);
-  ASSERT_NE(h, nullptr);
-  EXPECT_TRUE(WriteToFile(h, "hello", 5));
-  CloseFile(h);
-  h = CreateNewFile(name.c_str());  // truncates
+  HeldTestFolder folder(dir);
+  FileHandle h = CreateFileIn(folder.Get(), Part("new.bin"), "new.bin");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(GetFileLength(h), 0u);
-  EXPECT_TRUE(WriteToFile(h, "xy", 2));
+  EXPECT_TRUE(WriteToFile(h, "hello", 5));
+  EXPECT_TRUE(SeekFile(h, 1));
+  char back[4] = {};
+  EXPECT_TRUE(ReadFromFile(h, back, 4));
+  EXPECT_EQ(std::string(back, 4), "ello");
+  EXPECT_TRUE(SetFileStamp(h, 130000000000000000ull));
   CloseFile(h);
-  EXPECT_EQ(ReadAll(name), "xy");
+  EXPECT_EQ(ReadAll(dir / "new.bin"), "hello");
   EXPECT_TRUE(Host().messages.empty());
 }
 
@@ -117,6 +120,7 @@ TEST(FileAccess, MemoryFileReadsSeeksAndRefusesWrites) {
   EXPECT_TRUE(SeekFile(h, 1000));             // any offset is accepted
   EXPECT_FALSE(ReadFromFile(h, buffer, 1));
   EXPECT_FALSE(WriteToFile(h, "x", 1));
+  EXPECT_FALSE(SetFileStamp(h, 1));
   EXPECT_EQ(SeekFileEnd(h), 26u);
   EXPECT_TRUE(Host().messages.empty());
   CloseFile(h);
@@ -145,19 +149,5 @@ TEST(FileAccess, ExistenceChecks) {
     EXPECT_EQ(FolderExists(c.path.c_str()), c.folder) << c.path;
   }
   EXPECT_TRUE(Host().messages.empty());
-}
-
-TEST(FileAccess, TemporaryFileLeavesNothingBehind) {
-  TempFolder dir;
-  setenv("TMPDIR", dir.path().c_str(), 1);
-  FileHandle h = CreateTempFile();
-  ASSERT_NE(h, nullptr);
-  EXPECT_TRUE(WriteToFile(h, "directory", 9));
-  EXPECT_TRUE(SeekFile(h, 0));
-  char back[9];
-  EXPECT_TRUE(ReadFromFile(h, back, 9));
-  CloseFile(h);
-  unsetenv("TMPDIR");
-  EXPECT_EQ(CountEntries(dir.path()), 0);
 }
 }  // namespace

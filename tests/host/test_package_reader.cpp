@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "archive/package_reader.h"
 #include "package_fixture.h"
 #include "platform/host_record.h"
@@ -119,15 +122,45 @@ TEST(PackageReader, DirectoryThatDoesNotFitIsRefused) {
   ClosePackage();
 }
 
-TEST(PackageReader, NoTemporaryFileRemainsAfterClose) {
+// The directory is read where it lies in the package: no file is made for it, in the temporary folder
+// or anywhere else, and a lookup leaves the walk where it was.
+TEST(PackageReader, TheDirectoryIsReadInPlaceWithoutAnyFile) {
   TempFolder dir;
   setenv("TMPDIR", dir.path().c_str(), 1);
   std::vector<uint8_t> archive = BuildArchive(ThreeEntries());
+  ArchiveHeader header;
+  memcpy(&header, archive.data(), sizeof header);
   ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
+  EXPECT_EQ(CountEntries(dir.path()), 0);
+  EXPECT_EQ(gPackage.directory, archive.data() + header.directoryOffset);
+  ASSERT_TRUE(RewindDirectory());
+  ASSERT_TRUE(NextRecord());
+  EXPECT_EQ(memcmp(&gPackage.current, archive.data() + header.directoryOffset, sizeof gPackage.current), 0);
+  EXPECT_NE(FindEntry("zarlo.exe"), 0u);
+  EXPECT_STREQ(gPackage.current.name, "Zarlo.exe");
+  ASSERT_TRUE(NextRecord());  // the walk goes on with its second record
+  EXPECT_STREQ(gPackage.current.name, "UnInstall\\Manifest.txt");
+  ASSERT_TRUE(ReadRecord(0));
+  EXPECT_STREQ(gPackage.current.name, "data root\\audio\\listener filters.data");
   ClosePackage();
   unsetenv("TMPDIR");
   EXPECT_EQ(CountEntries(dir.path()), 0);
   EXPECT_EQ(gPackage.directory, nullptr);
   EXPECT_EQ(gPackage.archive, nullptr);
+  EXPECT_FALSE(NextRecord());
+  EXPECT_EQ(FindEntry("zarlo.exe"), 0u);
+}
+
+// A name that fills its whole field is cut inside it, wherever the record lies.
+TEST(PackageReader, ANameWithoutItsEndIsCutInsideItsField) {
+  std::vector<uint8_t> archive = BuildArchive(ThreeEntries());
+  ArchiveHeader header;
+  memcpy(&header, archive.data(), sizeof header);
+  const size_t field = header.directoryOffset + 2 * sizeof(DirectoryRecord) + offsetof(DirectoryRecord, name);
+  memset(archive.data() + field, 'n', kEntryNameSize);
+  ASSERT_TRUE(OpenPackage(archive.data(), uint32_t(archive.size())));
+  ASSERT_TRUE(ReadRecord(2));
+  EXPECT_EQ(std::string(gPackage.current.name), std::string(kEntryNameSize - 1, 'n'));
+  ClosePackage();
 }
 }  // namespace

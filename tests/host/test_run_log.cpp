@@ -1,6 +1,8 @@
 // The run's log: one line per entry with the time and the program, appended to what is there; every
 // message of the file access layer is noted in it, and in an unattended run it goes only there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <sstream>
@@ -110,5 +112,22 @@ TEST_F(RunLog, AnEntryLongerThanALineIsCutNotOverrun) {
 TEST_F(RunLog, ALogThatCannotBeOpenedIsSaid) {
   EXPECT_FALSE(OpenRunLog((dir / "no such folder/x.log").c_str()));
   EXPECT_FALSE(RunLogIsOpen());
+}
+
+// The log is opened as itself: a link at its name, a second name of another file or a folder is refused,
+// and what they lead to keeps its bytes.
+TEST_F(RunLog, ALinkAHardLinkOrAFolderIsRefused) {
+  WriteAll(dir / "victim.txt", "the user's");
+  ASSERT_EQ(symlink("victim.txt", (dir / "file link.log").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.txt", (dir / "dangling.log").c_str()), 0);
+  ASSERT_EQ(link((dir / "victim.txt").c_str(), (dir / "hard link.log").c_str()), 0);
+  ASSERT_EQ(mkdir((dir / "folder.log").c_str(), 0755), 0);
+  for (const char* name : {"file link.log", "dangling.log", "hard link.log", "folder.log"}) {
+    EXPECT_FALSE(OpenRunLog((dir / name).c_str())) << name;
+    LogText("not to be written");
+    CloseRunLog();
+  }
+  EXPECT_EQ(ReadAll(dir / "victim.txt"), "the user's");
+  EXPECT_FALSE(PathExists(dir / "nowhere.txt"));
 }
 }  // namespace

@@ -91,6 +91,17 @@ ln -s ../victim "$scratch/links/inst/folder link"
 ln -s ../victim/doc.txt "$scratch/links/inst/file link.txt"
 ln -s . "$scratch/links/inst/loop"
 ln -s .. "$scratch/links/inst/up"
+# For the log's and the relaunch folder's tests: a folder of the user's (victim) beside a log folder that
+# holds a link to it, a link to its file and a link that leads nowhere; and a temporary folder where
+# links stand at the relaunch folder's names (one to the victim, one that leads nowhere).
+mkdir -p "$scratch/log/victim" "$scratch/log/logs" "$scratch/relaunch/temp" "$scratch/relaunch/victim"
+printf 'the user'\''s log' > "$scratch/log/victim/user.log"
+ln -s ../victim "$scratch/log/logs/folder link"
+ln -s ../victim/user.log "$scratch/log/logs/file link.log"
+ln -s ../victim/nowhere.log "$scratch/log/logs/dangling.log"
+printf 'the user'\''s' > "$scratch/relaunch/victim/doc.txt"
+ln -s ../victim "$scratch/relaunch/temp/ZarloUninstall4242"
+ln -s ../nowhere "$scratch/relaunch/temp/ZarloUninstall4243"
 # For the reserved-folder tests, in a folder of their own that no removal is handed (Wine's drive Z:
 # reaches it): links to the roots of drive C and of the scratch drive (volumes' roots reached through a
 # link) and to the Windows folder; and, in a prefix made for this run, the user's Music folder as a link

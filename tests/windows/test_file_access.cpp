@@ -9,38 +9,13 @@
 #include "windows_fixture.h"
 
 namespace {
-const std::string kOpen = "Could not open/read from a file that was asked for.";
-const std::string kCreate = "Could not create a file that was asked for.";
-const std::string kNamed = "\n\nThe file is called ";
-
 using Texts = std::vector<std::string>;
 
-int CountTempFiles() {
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((std::string(folder) + "TMP*.tmp").c_str(), &found);
-  int n = 0;
-  if (search != INVALID_HANDLE_VALUE) {
-    do ++n;
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-  }
-  return n;
+// A disk handle made here directly: the layer opens nothing by a path (the held folders hand out the
+// handles below a game folder, OpenProgramFile the program's own).
+HANDLE OpenDirectly(const std::string& path, DWORD access, DWORD disposition) {
+  return CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
-
-// Keeps the current folder of the test program and puts it back afterwards.
-class CurrentFolder {
- public:
-  explicit CurrentFolder(const std::string& folder) {
-    GetCurrentDirectoryA(MAX_PATH, saved_);
-    SetCurrentDirectoryA(folder.c_str());
-  }
-  ~CurrentFolder() { SetCurrentDirectoryA(saved_); }
-
- private:
-  char saved_[MAX_PATH];
-};
 
 class FileAccess : public ::testing::Test {
  protected:
@@ -49,10 +24,10 @@ class FileAccess : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(FileAccess, OpenCreateReadWriteSeekOnDisk) {
+TEST_F(FileAccess, ReadWriteSeekAndSizeOnDisk) {
   std::string path = dir / "data.bin";
-  FileHandle f = CreateNewFile(path.c_str());
-  ASSERT_NE(f, nullptr);
+  FileHandle f = OpenDirectly(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(WriteToFile(f, "0123456789", 10));
   EXPECT_EQ(GetFileLength(f), 10u);
   EXPECT_TRUE(SeekFile(f, 4));
@@ -60,41 +35,31 @@ TEST_F(FileAccess, OpenCreateReadWriteSeekOnDisk) {
   EXPECT_TRUE(ReadFromFile(f, buffer, 3));
   EXPECT_STREQ(buffer, "456");
   EXPECT_EQ(SeekFileEnd(f), 10u);
-  CloseFile(f);
-  EXPECT_EQ(f, nullptr);
-
-  f = OpenFileForUpdate(path.c_str(), false);
-  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(SeekFile(f, 0));
   EXPECT_TRUE(WriteToFile(f, "ab", 2));
   CloseFile(f);
+  EXPECT_EQ(f, nullptr);
   EXPECT_EQ(ReadBytes(path), "ab23456789");
-
-  std::string created = dir / "created.bin";
-  f = OpenFileForUpdate(created.c_str(), true);
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(GetFileLength(f), 0u);
-  CloseFile(f);
-  EXPECT_TRUE(PathExists(created));
-
-  f = CreateNewFile(path.c_str());  // truncates
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(GetFileLength(f), 0u);
-  CloseFile(f);
   EXPECT_EQ(TakeMessageTexts(), Texts{});
 }
 
-TEST_F(FileAccess, FailuresShowTheirExactMessage) {
-  std::string missing = dir / "missing\\nothing.bin";
-  EXPECT_EQ(OpenFileForUpdate(missing.c_str(), false), nullptr);
-  EXPECT_EQ(OpenFileForUpdate(missing.c_str(), true), nullptr);  // its folder does not exist
-  EXPECT_EQ(CreateNewFile(missing.c_str()), nullptr);
-  EXPECT_EQ(TakeMessageTexts(), (Texts{kOpen + kNamed + missing, kOpen + kNamed + missing, kCreate + kNamed + missing}));
+TEST_F(FileAccess, TheProgramsOwnFileOpensForReading) {
+  FileHandle program = OpenProgramFile();
+  ASSERT_NE(program, nullptr);
+  char magic[2] = {};
+  EXPECT_TRUE(ReadFromFile(program, magic, 2));
+  EXPECT_EQ(std::string(magic, 2), "MZ");
+  EXPECT_FALSE(WriteToFile(program, "x", 1));  // opened for reading only
+  CloseFile(program);
+  EXPECT_EQ(TakeMessageTexts(), Texts{"Unable to write information to a file."});
+}
 
+TEST_F(FileAccess, FailuresShowTheirExactMessage) {
   // Reading past the end: the bytes that were there stay in the destination.
   std::string path = dir / "short.bin";
   WriteBytes(path, "abcde");
-  FileHandle f = OpenFileForRead(path.c_str());
-  ASSERT_NE(f, nullptr);
+  FileHandle f = OpenDirectly(path, GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
   char buffer[16];
   memset(buffer, '#', sizeof buffer);
   EXPECT_FALSE(ReadFromFile(f, buffer, 8));
@@ -110,7 +75,7 @@ TEST_F(FileAccess, FailuresShowTheirExactMessage) {
   ASSERT_NE(writeOnly, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(ReadFromFile(writeOnly, buffer, 1));
   CloseHandle(writeOnly);
-  EXPECT_EQ(TakeMessageTexts(), Texts{kOpen});
+  EXPECT_EQ(TakeMessageTexts(), Texts{"Could not open/read from a file that was asked for."});
 
   // A handle that is not a file: size and seeks fail.
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -124,80 +89,11 @@ TEST_F(FileAccess, FailuresShowTheirExactMessage) {
 }
 
 TEST_F(FileAccess, MessagesCarryTheCaption) {
-  std::string missing = dir / "none.bin";
-  EXPECT_EQ(OpenFileForUpdate(missing.c_str(), false), nullptr);
+  ShowNamedMessage(kOpenFailedText, (dir / "none.bin").c_str());
   std::vector<WatchedBox> boxes = TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Zarlo Setup v1.0");
-}
-
-TEST_F(FileAccess, SharingViolationFailsAtOnceWithTheOpenMessage) {
-  std::string path = dir / "held.bin";
-  WriteBytes(path, "held");
-  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  HANDLE probe = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(probe, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), 32u);  // the case under test is the sharing violation, not the lock violation
-
-  EXPECT_EQ(OpenFileForRead(path.c_str()), nullptr);
-  EXPECT_EQ(OpenFileForUpdate(path.c_str(), false), nullptr);
-  EXPECT_EQ(CreateNewFile(path.c_str()), nullptr);
-  CloseHandle(held);
-  EXPECT_EQ(TakeMessageTexts(), (Texts{kOpen + kNamed + path, kOpen + kNamed + path, kCreate + kNamed + path}));
-  EXPECT_EQ(ReadBytes(path), "held");
-}
-
-TEST_F(FileAccess, OpenForReadFallsBackToTheBareNameInTheCurrentFolder) {
-  WriteBytes(dir / "bare.txt", "from the current folder");
-  CurrentFolder here(dir.path());
-  std::string elsewhere = dir / "no such folder\\bare.txt";
-  FileHandle f = OpenFileForRead(elsewhere.c_str());
-  ASSERT_NE(f, nullptr);
-  char buffer[32] = {};
-  EXPECT_TRUE(ReadFromFile(f, buffer, 23));
-  EXPECT_STREQ(buffer, "from the current folder");
-  CloseFile(f);
-  EXPECT_EQ(TakeMessageTexts(), Texts{});
-
-  // Neither the full name nor the bare one: one message with the caller's name.
-  std::string nowhere = dir / "no such folder\\absent.txt";
-  EXPECT_EQ(OpenFileForRead(nowhere.c_str()), nullptr);
-  EXPECT_EQ(OpenFileForRead("absent.txt"), nullptr);
-  EXPECT_EQ(TakeMessageTexts(), (Texts{kOpen + kNamed + nowhere, kOpen + kNamed + "absent.txt"}));
-}
-
-TEST_F(FileAccess, TempFileDisappearsWhenClosed) {
-  int before = CountTempFiles();
-  FileHandle f = CreateTempFile();
-  ASSERT_NE(f, nullptr);
-  EXPECT_EQ(CountTempFiles(), before + 1);
-  EXPECT_TRUE(WriteToFile(f, "directory copy", 14));
-  EXPECT_TRUE(SeekFile(f, 0));
-  char buffer[16] = {};
-  EXPECT_TRUE(ReadFromFile(f, buffer, 14));
-  EXPECT_STREQ(buffer, "directory copy");
-  CloseFile(f);
-  EXPECT_EQ(f, nullptr);
-  EXPECT_EQ(CountTempFiles(), before);
-  EXPECT_EQ(TakeMessageTexts(), Texts{});
-}
-
-TEST_F(FileAccess, TempFileWithoutATempFolderShowsTheCreateMessageWithoutName) {
-  char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
-  DWORD hadTmp = GetEnvironmentVariableA("TMP", tmp, MAX_PATH);
-  DWORD hadTemp = GetEnvironmentVariableA("TEMP", temp, MAX_PATH);
-  std::string gone = dir / "gone";
-  SetEnvironmentVariableA("TMP", gone.c_str());
-  SetEnvironmentVariableA("TEMP", gone.c_str());
-  FileHandle f = CreateTempFile();
-  SetEnvironmentVariableA("TMP", hadTmp ? tmp : nullptr);
-  SetEnvironmentVariableA("TEMP", hadTemp ? temp : nullptr);
-  EXPECT_EQ(f, nullptr);
-  std::vector<WatchedBox> boxes = TakeMessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kCreate);
-  EXPECT_EQ(boxes[0].caption, "Zarlo Setup v1.0");
+  EXPECT_EQ(boxes[0].text, std::string(kOpenFailedText) + "\n\nThe file is called " + (dir / "none.bin"));
 }
 
 TEST_F(FileAccess, ExistenceChecks) {

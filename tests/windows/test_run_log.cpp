@@ -92,3 +92,92 @@ TEST_F(RunLogOnWindows, AnUnattendedRunShowsNoBoxAndTakesTheAnswerThatStops) {
                                "Answer: Yes",
                            }));
 }
+
+// Two programs one after the other (the uninstaller, then its copy; or two runs): every line stays, the
+// earlier run's too. An opener that emptied the log would lose them.
+TEST_F(RunLogOnWindows, WritersOneAfterTheOtherKeepEveryLine) {
+  const std::string path = dir / "in turn.log";
+  WriteBytes(path, "an earlier run\r\n");
+  ASSERT_TRUE(OpenRunLog(path.c_str()));
+  LogText("the uninstaller");
+  CloseRunLog();
+  ASSERT_TRUE(OpenRunLog(path.c_str()));
+  LogText("its copy");
+  CloseRunLog();
+  EXPECT_EQ(Entries(path), (std::vector<std::string>{"<not a log line> an earlier run", "the uninstaller", "its copy"}));
+}
+
+namespace {
+struct LogPathCase {
+  std::string what;
+  std::string path;
+  bool opens;
+};
+
+// Opens each path as the log, writes a line and closes it: the line lands in the log when it opens, and
+// nowhere at all when it is refused.
+void ExpectLogPaths(const std::vector<LogPathCase>& cases) {
+  for (const LogPathCase& c : cases) {
+    const std::string before = ReadBytes(c.path);
+    EXPECT_EQ(OpenRunLog(c.path.c_str()), c.opens) << c.what;
+    LogText("a line of the run");
+    CloseRunLog();
+    if (c.opens) {
+      EXPECT_EQ(Entries(c.path).back(), "a line of the run") << c.what;
+    } else {
+      EXPECT_EQ(ReadBytes(c.path), before) << c.what;
+    }
+  }
+}
+}  // namespace
+
+// The log's path as itself: a new file is made, a plain file is appended to, and anything else is
+// refused with nothing written: a second name of another file (a hard link), a folder, a device, a
+// stream of a file, a missing folder.
+TEST_F(RunLogOnWindows, TheLogIsOpenedAsItself) {
+  WriteBytes(dir / "victim.txt", "the user's");
+  ASSERT_TRUE(CreateHardLinkA((dir / "hard link.log").c_str(), (dir / "victim.txt").c_str(), nullptr));
+  MakeFolders(dir / "folder.log");
+  WriteBytes(dir / "plain.log", "an earlier run\r\n");
+  ExpectLogPaths({
+      {"a new file", dir / "new.log", true},
+      {"a plain file", dir / "plain.log", true},
+      {"a hard link to the user's file", dir / "hard link.log", false},
+      {"a folder", dir / "folder.log", false},
+      {"a device", dir / "NUL", false},
+      {"a stream of the user's file", dir / "victim.txt:stream", false},
+      {"a missing folder", dir / "no such folder\\x.log", false},
+  });
+  EXPECT_EQ(ReadBytes(dir / "victim.txt"), "the user's");
+  EXPECT_EQ(ReadBytes(dir / "plain.log").compare(0, 16, "an earlier run\r\n"), 0);
+  // A name outside ASCII in the program's code page is made as that name (wide, on the system's side).
+  if (GetACP() == 1252) {
+    const std::string path = dir / "caf\xe9.log";
+    ASSERT_TRUE(OpenRunLog(path.c_str()));
+    LogText("a line");
+    CloseRunLog();
+    EXPECT_NE(GetFileAttributesW((std::wstring(dir.path().begin(), dir.path().end()) + L"\\caf\u00e9.log").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+  }
+}
+
+// Links laid by run.sh (Windows programs cannot make them under Wine): a log folder holding a link to the
+// user's folder, a link to the user's log and a link that leads nowhere. Each is refused and the user's
+// folder keeps its bytes and gains no file. On Windows the file links are reparse points opened as
+// themselves; Wine follows them, and the system's name of what opened tells.
+TEST_F(RunLogOnWindows, ALogReachedThroughALinkIsRefused) {
+  const char* drive = getenv("ZARLO_SCRATCH_DRIVE");
+  const std::string root = drive ? std::string(drive) + "\\log" : "";
+  if (root.empty() || !PathExists(root + "\\logs\\folder link")) GTEST_SKIP() << "run.sh lays the links";
+  ExpectLogPaths({
+      {"a plain log in the log folder", root + "\\logs\\plain.log", true},
+      {"the user's log through a folder link", root + "\\logs\\folder link\\user.log", false},
+      {"a new log through a folder link", root + "\\logs\\folder link\\new.log", false},
+      {"a link to the user's log", root + "\\logs\\file link.log", false},
+      {"a link that leads nowhere", root + "\\logs\\dangling.log", false},
+  });
+  EXPECT_EQ(ReadBytes(root + "\\victim\\user.log"), "the user's log");
+  EXPECT_FALSE(PathExists(root + "\\victim\\new.log"));
+  EXPECT_FALSE(PathExists(root + "\\victim\\nowhere.log"));
+  DeleteFileA((root + "\\logs\\plain.log").c_str());
+}

@@ -159,7 +159,7 @@ scenario_killed_copy() {
   written=$(find "$INSTALL_DIR" -type f -printf '%s\n' 2> /dev/null | awk '{ s += $1 } END { print s + 0 }')
   local running reader_file
   running=$(ps -o args= -p "$PROG_PID")
-  # The package reader keeps a temporary copy of the directory while the package is open.
+  # The package reader makes no file: it reads the directory where it lies in the package, in memory.
   reader_file=$(find "$USER_TEMP" -maxdepth 1 -type f -iname 'tmp*' 2> /dev/null)
   case $running in
     *Setup.exe*) kill -KILL "$PROG_PID" ;;
@@ -177,8 +177,7 @@ scenario_killed_copy() {
   fi
   check_no_records "after the killed copy"
   check_no_shortcuts "after the killed copy"
-  # It is deleted on close, which the system does for a killed process too.
-  [ -n "$reader_file" ] || fail "no temporary file of the package reader during the copy"
+  [ -z "$reader_file" ] || fail "a temporary file in the temporary folder during the copy: ${reader_file#"$WINEPREFIX"/}"
   local left
   left=$(find "$USER_TEMP" -maxdepth 1 -type f -iname 'tmp*' 2> /dev/null | sed "s|$WINEPREFIX/||")
   [ -z "$left" ] || fail "temporary files left by the killed run: $left"

@@ -3,8 +3,9 @@
 # appear), its whole exit code, what it did, and the lines of its log. Sourced by run.sh.
 
 SCENARIOS+=(unattended_install unattended_repair unattended_addon unattended_uninstall unattended_not_installed
-  unattended_bad_switch unattended_damaged_package unattended_disk_full unattended_repair_disk_full
-  unattended_held_file unattended_failures unattended_directx_too_old switches_help switches_ignored_with_windows)
+  unattended_bad_switch unattended_log_refused unattended_damaged_package unattended_disk_full
+  unattended_repair_disk_full unattended_held_file unattended_failures unattended_directx_too_old switches_help
+  switches_ignored_with_windows)
 
 # run_unattended 'C:\WINDOWS\PATH.exe' ARGUMENTS [SECONDS]: runs it and waits for it, then for every
 # program of the prefix (the uninstaller's copy ends after the uninstaller). UNATTENDED_STATUS is its exit
@@ -201,6 +202,32 @@ scenario_unattended_bad_switch() {
   local copies
   copies=$(find "$USER_TEMP" -maxdepth 1 -name 'ZarloUninstall*' 2> /dev/null)
   check_eq "uninstaller copies in the temporary folder" "" "$copies"
+}
+
+# A log that cannot be opened, or that is refused (a second name of a file of the user's, a log whose folder
+# is a link to a folder of the user's, a link to a file of the user's): Setup.exe /S ends with 1603 before
+# anything is done; the system is as before and the user's files keep their bytes, with no file added.
+scenario_unattended_log_refused() {
+  copy_program Setup.exe > /dev/null
+  local victim="$DRIVE_C/users/victim" logs="$DRIVE_C/setup logs" row path
+  mkdir -p "$victim" "$logs"
+  printf "the user's" > "$victim/notes.txt"
+  ln "$victim/notes.txt" "$logs/hard link.log"
+  ln -s "$victim" "$logs/folder link"
+  ln -s "$victim/notes.txt" "$logs/file link.log"
+  system_state "$SCEN_DIR/before"
+  local victim_before
+  victim_before=$(ls -A "$victim" | tr '\n' '|')
+  for row in 'no such folder\setup.log' 'hard link.log' 'folder link\setup.log' 'folder link\notes.txt' 'file link.log'; do
+    path="$LOG_DIR_WIN\\$row"
+    EXPECTED_STATUS=1603 expect_unattended 'C:\dist\Setup.exe' "/S /LOG=\"$path\""
+    check_eq "the user's file after /LOG=$path" "the user's" "$(cat "$victim/notes.txt")"
+    check_eq "the user's folder after /LOG=$path" "$victim_before" "$(ls -A "$victim" | tr '\n' '|')"
+  done
+  system_state "$SCEN_DIR/after"
+  check_true "a refused log changed the system" diff -q "$SCEN_DIR/before" "$SCEN_DIR/after"
+  check_no_path "a log in a missing folder" "$logs/no such folder"
+  check_eq "installation folder made" "" "$(ls -A "$DRIVE_C/Program Files (x86)" | grep -i -x vantrel)"
 }
 
 # A damaged package, first installation: refused, and the folder the run made for it goes again.
