@@ -64,6 +64,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
   Switches switches;
   int exitCode = 0;
   if (EndsAtTheStart(commandLine, &switches, &exitCode)) return exitCode;
+  if (EndsForAnotherRun(commandLine, &exitCode)) return FinishRun(exitCode);
+  RemoveEarlierUninstallerCopies();
   if (RelaunchFromTemporaryFolder(commandLine, switches, &exitCode)) return FinishRun(exitCode);
   if (!CheckWindowsVersion()) return FinishRun(gSilent ? kExitSystemRefused : 0);
   return FinishRun(gSilent ? RunWithoutWindows() : RunWithWindows(previous, showCommand));

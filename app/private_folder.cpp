@@ -1,5 +1,6 @@
 #include "app/private_folder.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 #include <winternl.h>
 
@@ -380,4 +381,106 @@ void AbandonRelaunchCopy(RelaunchCopy* copy) {
   copy->folder.Reset();  // the folder goes once it is let go: only this run made it
   if (made && copy->temporary) DeletePartOf(copy->temporary.Get(), copy->folderName);
   copy->temporary.Reset();
+}
+
+namespace {
+constexpr wchar_t kFolderPrefix[] = L"ZarloUninstall";
+constexpr size_t kFolderPrefixUnits = sizeof kFolderPrefix / sizeof kFolderPrefix[0] - 1;
+constexpr int kEarlierCopiesAtOnce = 64;  // a start removes at most this many; the next start goes on
+
+// True for a name the relaunch gives its folders: ZarloUninstall and a number (any letter case).
+bool IsCopyFolderName(const WCHAR* name, size_t units) {
+  if (units <= kFolderPrefixUnits || units >= 32 || !SameText(name, kFolderPrefix, kFolderPrefixUnits)) return false;
+  for (size_t i = kFolderPrefixUnits; i < units; ++i)
+    if (name[i] < L'0' || name[i] > L'9') return false;
+  return true;
+}
+
+// True when the folder's access list lets nobody in but SYSTEM, the Administrators and this run's own
+// user, as the relaunch's descriptor does (a system that keeps no descriptor, as Wine, makes one up from
+// the folder's permissions: SYSTEM and the owner).
+bool HasTheRelaunchDescriptor(HANDLE folder) {
+  PACL dacl = nullptr;
+  OwnedLocal<PSECURITY_DESCRIPTOR> kept;
+  if (GetSecurityInfo(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                      kept.Put()) != ERROR_SUCCESS || !dacl)
+    return false;
+  OwnedHandle token;
+  union {
+    TOKEN_USER user;
+    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  } tokenUser;
+  DWORD size = 0;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()) ||
+      !GetTokenInformation(token.Get(), TokenUser, &tokenUser, sizeof tokenUser, &size))
+    return false;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    ACE_HEADER* ace = nullptr;
+    if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) return false;
+    if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;  // refusals let nobody in
+    if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
+    PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
+    if (!SidIsText(sid, L"S-1-5-18") && !SidIsText(sid, L"S-1-5-32-544") && !EqualSid(sid, tokenUser.user.User.Sid))
+      return false;
+  }
+  return true;
+}
+
+// The relaunch folders' names that the temporary folder lists, as themselves (no link), up to count.
+int ListCopyFolders(HANDLE temporary, wchar_t (*names)[32], int count) {
+  int found = 0;
+  alignas(8) unsigned char buffer[4096];
+  for (BOOLEAN restart = TRUE; found < count; restart = FALSE) {
+    IO_STATUS_BLOCK io = {};
+    const NTSTATUS status = Nt().queryDirectory(temporary, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
+                                                kFileDirectoryInformation, FALSE, nullptr, restart);
+    if (status < 0) break;  // the end of the listing, or a listing that cannot go on
+    for (ULONG at = 0; found < count;) {
+      const DirectoryEntry* entry = reinterpret_cast<const DirectoryEntry*>(buffer + at);
+      const size_t units = entry->nameBytes / sizeof(WCHAR);
+      if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+          IsCopyFolderName(entry->name, units)) {
+        wmemcpy(names[found], entry->name, units);
+        names[found++][units] = 0;
+      }
+      if (!entry->next) break;
+      at += entry->next;
+    }
+  }
+  return found;
+}
+}  // namespace
+
+int RemoveEarlierCopies(const wchar_t* program) {
+  wchar_t temporary[kWidePathSize], own[kWidePathSize];
+  if (!Nt().complete || !GetRelaunchTemporaryFolder(temporary)) return 0;
+  // This program's own folder, when it is a copy: the part of its path below the temporary folder.
+  own[0] = 0;
+  const size_t base = wcslen(temporary);
+  if (wcslen(program) > base && SameText(program, temporary, base)) {
+    wcscpy(own, program + base);
+    wchar_t* slash = wcschr(own, L'\\');
+    if (slash) *slash = 0;
+  }
+  OwnedHandle held(HoldTemporaryFolder(temporary));
+  if (!held) return 0;
+  static wchar_t names[kEarlierCopiesAtOnce][32];
+  const int listed = ListCopyFolders(held.Get(), names, kEarlierCopiesAtOnce);
+  int removed = 0;
+  for (int i = 0; i < listed; ++i) {
+    const size_t units = wcslen(names[i]);
+    if (wcslen(own) == units && SameText(own, names[i], units)) continue;
+    HANDLE opened = nullptr;
+    if (OpenAsItself(&opened, held.Get(), names[i], kFolderAccess | READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll,
+                     FILE_OPEN, FILE_DIRECTORY_FILE) < 0)
+      continue;
+    OwnedHandle folder(opened);
+    // Only a folder the relaunch made, holding its copy and nothing else (or nothing at all); a copy that
+    // still runs cannot be deleted, and its folder stays with it.
+    if (!IsNamedIn(folder.Get(), held.Get(), names[i]) || !HasTheRelaunchDescriptor(folder.Get())) continue;
+    if (FolderHoldsOnly(folder.Get(), L"Uninstall.exe") && !DeletePartOf(folder.Get(), L"Uninstall.exe")) continue;
+    folder.Reset();
+    if (DeletePartOf(held.Get(), names[i])) ++removed;
+  }
+  return removed;
 }

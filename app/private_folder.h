@@ -81,3 +81,11 @@ bool PrepareRelaunchCopy(const wchar_t* program, const wchar_t* temporary, DWORD
                          wchar_t* failed);
 // Takes the copy and its folder away again, through the held handles (a relaunch that cannot go on).
 void AbandonRelaunchCopy(RelaunchCopy* copy);
+
+// Removes the folders of earlier copies that are no longer in use, from the relaunch's temporary folder:
+// nothing is scheduled for the next start of Windows (that would leave the machine waiting for a restart
+// that deployment tools check for), so each start of a setup program tidies up after the copies before
+// it. Only folders the relaunch itself made go (ZarloUninstall<n>, as themselves, letting nobody in but
+// SYSTEM, the Administrators and this run's own user, holding the copy and nothing else, or nothing), and
+// never the folder of program, the running program. Returns how many went.
+int RemoveEarlierCopies(const wchar_t* program);

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "app/private_folder.h"
+#include "app/run_guard.h"
 #include "base/exit_codes.h"
 #include "base/ids.h"
 #include "base/setup_kind.h"
@@ -24,15 +25,6 @@
 
 namespace {
 char gDirectXMessage[1024];
-
-// The relaunch works in wide characters, so that a user whose temporary folder is named outside the
-// ANSI code page can uninstall too.
-const wchar_t* FileNamePart(const wchar_t* path) {
-  const wchar_t* name = path;
-  for (const wchar_t* p = path; *p; ++p)
-    if (*p == L'\\' || *p == L'/' || *p == L':') name = p + 1;
-  return name;
-}
 
 // The file access layer's words for a file that could not be made, with its wide name.
 void ShowRelaunchFailure(const wchar_t* name) {
@@ -58,29 +50,6 @@ bool ProgramAndTemporaryFolder(wchar_t* program, wchar_t* temporary) {
   program[0] = 0;  // a call that fails may leave its buffer as it was
   const DWORD programLength = GetModuleFileNameW(nullptr, program, kWidePathSize);
   return GetRelaunchTemporaryFolder(temporary) && programLength > 0 && programLength < kWidePathSize;
-}
-
-// The relaunched copy cannot delete itself while it runs: the system removes it and its folder when
-// Windows next starts. Only a copy that the uninstaller made itself (Temp\ZarloUninstall<n>\) qualifies.
-void ScheduleRemovalOfOwnCopy() {
-  wchar_t program[kWidePathSize], temporary[kWidePathSize], folder[kWidePathSize];
-  if (!ProgramAndTemporaryFolder(program, temporary)) return;
-  wcscpy(folder, program);
-  wchar_t* name = const_cast<wchar_t*>(FileNamePart(folder));
-  if (name == folder) return;
-  name[-1] = 0;  // folder now names the program's folder
-  const wchar_t* folderName = FileNamePart(folder);
-  const size_t parentLength = size_t(folderName - folder);
-  const wchar_t kPrefix[] = L"ZarloUninstall";
-  const size_t prefixLength = wcslen(kPrefix);
-  if (parentLength != wcslen(temporary) || CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, folder,
-                                                          int(parentLength), temporary, int(parentLength)) != CSTR_EQUAL)
-    return;
-  if (wcslen(folderName) < prefixLength || CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, folderName,
-                                                          int(prefixLength), kPrefix, int(prefixLength)) != CSTR_EQUAL)
-    return;
-  MoveFileExW(program, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-  MoveFileExW(folder, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 void PostStartMessage() { PostMessageA(gBackgroundWindow, kStartMessage, 0, 0); }
@@ -145,6 +114,7 @@ const char* ExitCodeMeaning(int code) {
     case kExitDone: return "done";
     case kExitFailed: return "failed, as said above";
     case kExitNotInstalled: return "Zarlo is not installed";
+    case kExitAnotherRun: return "another setup program of Zarlo is running";
     case kExitSystemRefused: return "this Windows or its DirectX cannot run Zarlo";
     case kExitBadCommandLine: return "a bad command line";
   }
@@ -157,10 +127,7 @@ void ChooseCaption() { CopyText(gCaption, sizeof gCaption, Text(kSetupKind == Ad
 bool RelaunchFromTemporaryFolder(const char* commandLine, const Switches& switches, int* exitCode) {
   *exitCode = kExitDone;
   if (kSetupKind != Uninstaller) return false;
-  if (ContainsText(commandLine, kRelaunchSwitch)) {
-    ScheduleRemovalOfOwnCopy();
-    return false;
-  }
+  if (ContainsText(commandLine, kRelaunchSwitch)) return false;
   // Each failure is said, so the uninstaller never ends without a word; unattended, it is a failure.
   if (gSilent) *exitCode = kExitFailed;
   wchar_t program[kWidePathSize], temporary[kWidePathSize], failed[kWidePathSize];
@@ -248,6 +215,26 @@ bool EndsAtTheStart(const char* commandLine, Switches* switches, int* exitCode) 
     return true;
   }
   return false;
+}
+
+bool EndsForAnotherRun(const char* commandLine, int* exitCode) {
+  *exitCode = kExitDone;
+  // The uninstaller leaves the guard to its copy, which could not run otherwise while the uninstaller
+  // waits for it; it only looks whether another run holds the guard, so as to make no copy then.
+  static HANDLE runGuard;  // this run's until it ends, when the system lets go of it
+  const bool leavesItToItsCopy = kSetupKind == Uninstaller && !ContainsText(commandLine, kRelaunchSwitch);
+  if (leavesItToItsCopy ? RunGuardIsFree() : (runGuard = TakeRunGuard()) != nullptr) return false;
+  ShowMessageBox(nullptr, Text(AnotherRun), MB_ICONERROR);  // unattended, in the log only
+  if (gSilent) *exitCode = kExitAnotherRun;
+  return true;
+}
+
+void RemoveEarlierUninstallerCopies() {
+  wchar_t program[kWidePathSize];
+  const DWORD length = GetModuleFileNameW(nullptr, program, kWidePathSize);
+  if (length == 0 || length >= kWidePathSize) return;
+  if (const int removed = RemoveEarlierCopies(program))
+    LogFormat("Removed %d folders of earlier copies of the uninstaller from the temporary folder", removed);
 }
 
 bool OpenLogOfRun(Switches* switches, const char* commandLine) {

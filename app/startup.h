@@ -16,6 +16,14 @@ void ShowSwitches();
 // names it). True when the run ends here, with *exitCode; otherwise *switches is read and the log is open
 // when one was asked for and could be.
 bool EndsAtTheStart(const char* commandLine, Switches* switches, int* exitCode);
+// One run at a time (app/run_guard.h): takes the guard for this run, or for the uninstaller only looks
+// that no other run holds it (its copy takes it). True when another run holds it: the run ends here,
+// having changed nothing, with a message (unattended, in the log and with *exitCode 1618).
+bool EndsForAnotherRun(const char* commandLine, int* exitCode);
+// Removes the folders that earlier copies of the uninstaller left in the temporary folder and no longer
+// use (app/private_folder.h), saying in the log how many went. Nothing is left for Windows to do at its
+// next start.
+void RemoveEarlierUninstallerCopies();
 // Opens the log that /LOG names (its path made absolute) and notes the start of the run. False when an
 // unattended run cannot open its log: it ends then. A run with windows says so and goes on without one.
 bool OpenLogOfRun(Switches* switches, const char* commandLine);

@@ -56,5 +56,6 @@ const char* const kUiText[UiTextCount] = {
     /* FilesLeft */ "Zarlo could not be removed completely. These files are still there:",
     /* FilesLeftMore */ "\nand %u more",
     /* FilesLeftAdvice */ "Close Zarlo and any program that may be using these files, then run the un-install procedure again.",
-    /* SwitchesHelp */ "Switches, in any letter case:\n\n/S - runs without any window or message; the exit code tells the result\n/LOG=PATH - adds a log of the run to the file PATH (quotes allowed: /LOG=\"C:\\My Logs\\zarlo.log\")\n/? - shows this list\n\nExit codes with /S: 0 done, 1603 failed (the log says why), 1605 Zarlo is not installed, 1633 this Windows or its DirectX cannot run Zarlo, 1639 a word that is no switch.",
+    /* SwitchesHelp */ "Switches, in any letter case:\n\n/S - runs without any window or message; the exit code tells the result\n/LOG=PATH - adds a log of the run to the file PATH (quotes allowed: /LOG=\"C:\\My Logs\\zarlo.log\")\n/? - shows this list\n\nExit codes with /S: 0 done, 1603 failed (the log says why), 1605 Zarlo is not installed, 1618 another setup program of Zarlo is running, 1633 this Windows or its DirectX cannot run Zarlo, 1639 a word that is no switch.",
+    /* AnotherRun */ "Another setup program of Zarlo is running. Try again when it has finished.",
 };

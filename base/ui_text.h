@@ -60,6 +60,7 @@ enum UiText {
   FilesLeftMore,
   FilesLeftAdvice,
   SwitchesHelp,
+  AnotherRun,
   UiTextCount,
 };
 

@@ -347,7 +347,15 @@ system_state() {
     echo "== $REG_MAKER_LM"; reg_dump "$REG_MAKER_LM"
     echo "== $REG_UNINSTALL"; reg_dump "$REG_UNINSTALL"
     echo "== $REG_MAKER_CU"; reg_dump "$REG_MAKER_CU"
+    # Nothing of the game may wait for the next start of Windows: that leaves a restart pending.
+    echo "== file operations pending a restart"; pending_file_operations
   } > "$1"
+}
+
+# pending_file_operations: what Windows is to rename or delete at its next start that names the game.
+pending_file_operations() {
+  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+    2> /dev/null | tr -d '\r' | grep -i -e zarlo -e vantrel || true
 }
 
 # state_shape FILE: system_state without the folders' modification times: a run that makes folders inside

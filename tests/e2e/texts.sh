@@ -68,4 +68,5 @@ FILE_IS_CALLED='\n\nThe file is called '
 FILES_LEFT='Zarlo could not be removed completely. These files are still there:'
 FILES_LEFT_ADVICE='Close Zarlo and any program that may be using these files, then run the un-install procedure again.'
 # The list of switches that /? shows.
-SWITCHES_HELP='Switches, in any letter case:\n\n/S - runs without any window or message; the exit code tells the result\n/LOG=PATH - adds a log of the run to the file PATH (quotes allowed: /LOG="C:\My Logs\zarlo.log")\n/? - shows this list\n\nExit codes with /S: 0 done, 1603 failed (the log says why), 1605 Zarlo is not installed, 1633 this Windows or its DirectX cannot run Zarlo, 1639 a word that is no switch.'
+ANOTHER_RUN='Another setup program of Zarlo is running. Try again when it has finished.'
+SWITCHES_HELP='Switches, in any letter case:\n\n/S - runs without any window or message; the exit code tells the result\n/LOG=PATH - adds a log of the run to the file PATH (quotes allowed: /LOG="C:\My Logs\zarlo.log")\n/? - shows this list\n\nExit codes with /S: 0 done, 1603 failed (the log says why), 1605 Zarlo is not installed, 1618 another setup program of Zarlo is running, 1633 this Windows or its DirectX cannot run Zarlo, 1639 a word that is no switch.'

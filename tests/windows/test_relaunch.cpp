@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -417,4 +418,41 @@ TEST(RelaunchFolderCheck, RefusesAFolderHoldingAnythingButTheCopy) {
     for (const std::string& name : c.folders) EXPECT_TRUE(IsFolder(temp / name)) << c.what;
   }
   EXPECT_FALSE(FolderHoldsOnly(nullptr, L"Uninstall.exe"));
+}
+
+// Each start tidies up after earlier copies: the relaunch's own folders that hold the copy (or nothing)
+// go; anything else of a similar name, a copy in use, and the running program's own folder stay. (A folder
+// whose access list lets others in stays too; Wine keeps no access lists, so that is not shown here.) The
+// temporary folder here is a test folder (TMP).
+TEST(EarlierCopies, OnlyTheRelaunchsOwnFoldersNoLongerInUseGo) {
+  WinTempFolder temp;
+  char saved[MAX_PATH] = "";
+  GetEnvironmentVariableA("TMP", saved, MAX_PATH);
+  ASSERT_TRUE(SetEnvironmentVariableA("TMP", temp.path().c_str()));
+  OwnedHandle parent(OpenFolder(temp.path()));
+  ASSERT_TRUE(parent);
+  OwnedLocal<PSECURITY_DESCRIPTOR> descriptor;
+  ThisRunsDescriptor(descriptor);
+  auto made = [&](const wchar_t* name, const char* file) {
+    DWORD error = 0;
+    OwnedHandle folder(CreatePrivateFolderIn(parent.Get(), name, descriptor.Get(), &error));
+    EXPECT_TRUE(folder) << error;
+    if (file) WriteBytes(temp / (Narrow(name) + "\\" + file), "a copy");
+  };
+  made(L"ZarloUninstall1", "Uninstall.exe");   // an earlier copy: goes
+  made(L"ZarloUninstall2", nullptr);           // an earlier folder left empty: goes
+  made(L"ZarloUninstall3", "notes.txt");       // holds something else: stays
+  made(L"ZarloUninstall4", "Uninstall.exe");   // its copy in use: stays
+  made(L"ZarloUninstall5", "Uninstall.exe");   // the running program's own: stays
+  made(L"ZarloUninstallX", "Uninstall.exe");   // not a name of the relaunch's: stays
+  OwnedHandle inUse(CreateFileA((temp / "ZarloUninstall4\\Uninstall.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(inUse);
+  const std::wstring program = Wide(temp / "ZarloUninstall5\\Uninstall.exe");
+  EXPECT_EQ(RemoveEarlierCopies(program.c_str()), 2);
+  std::vector<std::string> left = Listing(temp.path());
+  std::sort(left.begin(), left.end());
+  SetEnvironmentVariableA("TMP", saved[0] ? saved : nullptr);
+  EXPECT_EQ(left, (std::vector<std::string>{"ZarloUninstall3", "ZarloUninstall4", "ZarloUninstall5", "ZarloUninstallX"}));
+  EXPECT_EQ(ReadBytes(temp / "ZarloUninstall3\\notes.txt"), "a copy");
 }

@@ -4,8 +4,8 @@
 
 SCENARIOS+=(unattended_install unattended_repair unattended_addon unattended_uninstall unattended_not_installed
   unattended_bad_switch unattended_log_refused unattended_damaged_package unattended_disk_full
-  unattended_repair_disk_full unattended_held_file unattended_failures unattended_directx_too_old switches_help
-  switches_ignored_with_windows)
+  unattended_repair_disk_full unattended_held_file unattended_failures one_run_at_a_time unattended_directx_too_old
+  switches_help switches_ignored_with_windows)
 
 # run_unattended 'C:\WINDOWS\PATH.exe' ARGUMENTS [SECONDS]: runs it and waits for it, then for every
 # program of the prefix (the uninstaller's copy ends after the uninstaller). UNATTENDED_STATUS is its exit
@@ -134,6 +134,7 @@ scenario_unattended_addon() {
 scenario_unattended_uninstall() {
   system_state "$SCEN_DIR/before"
   copy_program Setup.exe > /dev/null
+  copy_program AddOnSetup.exe > /dev/null
   unattended_install_default || return 1
   mkdir -p "$INSTALL_DIR/data root/gallery configurations" "$USER_APPDATA/Vantrel/Zarlo/saves"
   printf 'my gallery' > "$INSTALL_DIR/data root/gallery configurations/my gallery.cfg"
@@ -169,6 +170,12 @@ scenario_unattended_uninstall() {
     "$(tr -d '\r' < "$(log_file uninstall.log)" | grep ' Uninstall.exe\[' | sed -E 's/^[^ ]+ [^ ]+ (Uninstall.exe\[[0-9]+\]).*/\1/' | sort -u | wc -l)"
   check_log "$(log_file uninstall.log)" \
     "Zarlo Setup v1.0 started with the command line: /S /LOG=\"$LOG_DIR_WIN\\uninstall.log\" /FZVLQDVE"
+  # The copy stays in its folder, and nothing waits for the next start of Windows; the next start of a
+  # setup program takes the folder away.
+  [ -n "$(find "$USER_TEMP" -maxdepth 1 -name 'ZarloUninstall*' 2> /dev/null)" ] || fail "the copy's folder is not there"
+  EXPECTED_STATUS=1605 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\next.log\""
+  check_eq "copies' folders after the next start" "" "$(find "$USER_TEMP" -maxdepth 1 -name 'ZarloUninstall*' 2> /dev/null)"
+  check_log "$(log_file next.log)" 'Removed 1 folders of earlier copies of the uninstaller from the temporary folder'
 }
 
 # Without an installation the uninstaller's copy refuses, and the uninstaller ends with the copy's code.
@@ -342,6 +349,67 @@ scenario_unattended_failures() {
   check_eq "exit code of the installation without its records" 1603 "$UNATTENDED_STATUS"
   check_log "$(log_file records.log)" "The installation's records could not all be written" \
     'Result: 1603 (failed, as said above)'
+}
+
+# hold_with_setup PAGE: a run that holds the guard: Setup.exe with windows, stopped at its first question.
+hold_with_setup() {
+  start_setup
+  page "$1" || return 1
+  HOLDER_PID=$PROG_PID
+  HOLDER_DIALOG=$LAST_DIALOG
+}
+
+# refused_while_held WHAT PROGRAM: the program, unattended while another run holds the guard, ends with
+# 1618 and says so in its log, and changes nothing.
+refused_while_held() {
+  local log="$2-$1.log"
+  state_shape "$SCEN_DIR/before"
+  run_unattended_holding "C:\\dist\\$2" "/S /LOG=\"$LOG_DIR_WIN\\$log\""
+  check_eq "$2 $1: exit code while another run holds the guard" 1618 "$UNATTENDED_STATUS"
+  check_log "$(log_file "$log")" "Message: $ANOTHER_RUN" 'Result: 1618 (another setup program of Zarlo is running)'
+  check_state_as_before "$2 $1, refused"
+  check_eq "$2 $1: uninstaller copies made" "" "$(find "$USER_TEMP" -maxdepth 1 -name 'ZarloUninstall*' 2> /dev/null)"
+}
+
+# One run at a time: while Setup.exe with windows waits at its first question, every other run is refused
+# with 1618 before it reads the record (so the add-on and the uninstaller say 1618, not "not installed"),
+# makes no copy and changes nothing; with windows, a message says so. The holder is then killed, as a
+# run can be: the guard it leaves blocks nobody, and the same runs succeed.
+scenario_one_run_at_a_time() {
+  local program
+  for program in Setup.exe AddOnSetup.exe Uninstall.exe; do copy_program "$program" > /dev/null; done
+  mkdir -p "$DRIVE_C/setup logs"
+  hold_with_setup install-question || return 1
+  for program in Setup.exe AddOnSetup.exe Uninstall.exe; do refused_while_held first "$program"; done
+  # With windows.
+  start_program "$DRIVE_C/dist/Setup.exe"
+  LAST_DIALOG=$HOLDER_DIALOG
+  message another-run || return 1
+  check_message "another run" "$ANOTHER_RUN" "$ID_OK" $ID_OK
+  answer ok
+  end_program 30
+  check_eq "exit code of the refused run with windows" 0 "$PROG_STATUS"
+  kill -9 "$HOLDER_PID" 2> /dev/null
+  wine_wait_prefix
+  unattended_install_default || return 1
+  # Over an installation.
+  hold_with_setup repair-question || return 1
+  for program in Setup.exe AddOnSetup.exe Uninstall.exe; do refused_while_held over "$program"; done
+  kill -9 "$HOLDER_PID" 2> /dev/null
+  wine_wait_prefix
+  EXPECTED_STATUS=0 expect_unattended 'C:\dist\Setup.exe' "/S /LOG=\"$LOG_DIR_WIN\\repair.log\""
+  EXPECTED_STATUS=0 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\addon.log\""
+  EXPECTED_STATUS=0 expect_unattended "$(recorded_uninstaller_win)" "/S /LOG=\"$LOG_DIR_WIN\\uninstall.log\""
+  check_no_records "after the uninstallation"
+}
+
+# The recorded uninstall command's program, as Windows names it.
+recorded_uninstaller_win() {
+  local command
+  command=$(reg_value "$REG_UNINSTALL" UninstallString)
+  command=${command#*$'\t'}
+  command=${command#\"}
+  printf '%s\n' "${command%\"}"
 }
 
 # run_unattended without the wait for the whole prefix (another program of the prefix holds a file).
