@@ -234,7 +234,7 @@ void RemoveEarlierUninstallerCopies() {
   const DWORD length = GetModuleFileNameW(nullptr, program, kWidePathSize);
   if (length == 0 || length >= kWidePathSize) return;
   if (const int removed = RemoveEarlierCopies(program))
-    LogFormat("Removed %d folders of earlier copies of the uninstaller from the temporary folder", removed);
+    LogFormat("Folders of earlier copies of the uninstaller removed from the temporary folder: %d", removed);
 }
 
 bool OpenLogOfRun(Switches* switches, const char* commandLine) {

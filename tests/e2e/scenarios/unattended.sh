@@ -175,7 +175,7 @@ scenario_unattended_uninstall() {
   [ -n "$(find "$USER_TEMP" -maxdepth 1 -name 'ZarloUninstall*' 2> /dev/null)" ] || fail "the copy's folder is not there"
   EXPECTED_STATUS=1605 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\next.log\""
   check_eq "copies' folders after the next start" "" "$(find "$USER_TEMP" -maxdepth 1 -name 'ZarloUninstall*' 2> /dev/null)"
-  check_log "$(log_file next.log)" 'Removed 1 folders of earlier copies of the uninstaller from the temporary folder'
+  check_log "$(log_file next.log)" 'Folders of earlier copies of the uninstaller removed from the temporary folder: 1'
 }
 
 # Without an installation the uninstaller's copy refuses, and the uninstaller ends with the copy's code.
