@@ -6,6 +6,7 @@
 
 #include <cwchar>
 
+#include "platform/process_token.h"
 #include "platform/system_library.h"
 
 namespace {
@@ -188,16 +189,9 @@ bool BuildPrivateFolderDescriptor(const FolderStanding& standing, OwnedLocal<PSE
     // or the copy, whatever the entries say.
     if (standing.highLabel) wcscat(text, L"S:(ML;OICI;NW;;;HI)");
   } else {
-    OwnedHandle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return false;
-    union {
-      TOKEN_USER user;
-      BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } tokenUser;
-    DWORD size = 0;
-    if (!GetTokenInformation(token.Get(), TokenUser, &tokenUser, sizeof tokenUser, &size)) return false;
+    ProcessUser tokenUser;
     OwnedLocal<wchar_t*> user;
-    if (!ConvertSidToStringSidW(tokenUser.user.User.Sid, user.Put())) return false;
+    if (!ReadProcessUser(&tokenUser) || !ConvertSidToStringSidW(tokenUser.Sid(), user.Put())) return false;
     if (wcslen(user.Get()) > 192) return false;
     wcscat(text, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;");
     wcscat(text, user.Get());
@@ -405,22 +399,15 @@ bool HasTheRelaunchDescriptor(HANDLE folder) {
   if (GetSecurityInfo(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
                       kept.Put()) != ERROR_SUCCESS || !dacl)
     return false;
-  OwnedHandle token;
-  union {
-    TOKEN_USER user;
-    BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-  } tokenUser;
-  DWORD size = 0;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()) ||
-      !GetTokenInformation(token.Get(), TokenUser, &tokenUser, sizeof tokenUser, &size))
-    return false;
+  ProcessUser user;
+  if (!ReadProcessUser(&user)) return false;
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
     ACE_HEADER* ace = nullptr;
     if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) return false;
     if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;  // refusals let nobody in
     if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
     PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
-    if (!SidIsText(sid, L"S-1-5-18") && !SidIsText(sid, L"S-1-5-32-544") && !EqualSid(sid, tokenUser.user.User.Sid))
+    if (!SidIsText(sid, L"S-1-5-18") && !SidIsText(sid, L"S-1-5-32-544") && !EqualSid(sid, user.Sid()))
       return false;
   }
   return true;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/owned.h"
+#include "platform/process_token.h"
 
 bool IsServiceAccount(const void* sid) {
   PSID account = const_cast<PSID>(sid);
@@ -20,15 +20,8 @@ bool IsServiceAccount(const void* sid) {
 
 bool RunsAsServiceAccount() {
   static const bool service = [] {
-    OwnedHandle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return false;
-    union {
-      TOKEN_USER user;
-      BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } tokenUser;
-    DWORD size = 0;
-    return GetTokenInformation(token.Get(), TokenUser, &tokenUser, sizeof tokenUser, &size) &&
-           IsServiceAccount(tokenUser.user.User.Sid);
+    ProcessUser user;
+    return ReadProcessUser(&user) && IsServiceAccount(user.Sid());
   }();
   return service;
 }

@@ -81,10 +81,7 @@ scenario_addon_uninstalled_with_the_game() {
   unattended_install_default || return 1
   EXPECTED_STATUS=0 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\addon.log\""
   local command
-  command=$(reg_value "$REG_UNINSTALL" UninstallString)
-  command=${command#*$'\t'}
-  command=${command#\"}
-  command=${command%\"}
+  command=$(recorded_uninstaller_win)
   EXPECTED_STATUS=0 expect_unattended "$command" "/S /LOG=\"$LOG_DIR_WIN\\uninstall.log\""
   system_state "$SCEN_DIR/after"
   local diffs

@@ -140,10 +140,7 @@ scenario_unattended_uninstall() {
   printf 'my gallery' > "$INSTALL_DIR/data root/gallery configurations/my gallery.cfg"
   printf 'slot' > "$USER_APPDATA/Vantrel/Zarlo/saves/slot1.sav"
   local command
-  command=$(reg_value "$REG_UNINSTALL" UninstallString)
-  command=${command#*$'\t'}
-  command=${command#\"}
-  command=${command%\"}
+  command=$(recorded_uninstaller_win)
   EXPECTED_STATUS=0 expect_unattended "$command" "/S /LOG=\"$LOG_DIR_WIN\\uninstall.log\""
   # What stays is the user's file, with the folders that hold it; nothing else differs from before.
   system_state "$SCEN_DIR/after"
@@ -326,10 +323,7 @@ scenario_unattended_failures() {
   holder=$!
   for _ in $(seq 50); do grep -q held "$SCEN_DIR/hold" 2> /dev/null && break; sleep 0.2; done
   check_true "hold-file did not open $held" grep -q held "$SCEN_DIR/hold"
-  command=$(reg_value "$REG_UNINSTALL" UninstallString)
-  command=${command#*$'\t'}
-  command=${command#\"}
-  command=${command%\"}
+  command=$(recorded_uninstaller_win)
   run_unattended_holding "$command" "/S /LOG=\"$LOG_DIR_WIN\\uninstall.log\""
   kill "$holder" 2> /dev/null
   wait "$holder" 2> /dev/null
@@ -403,11 +397,6 @@ scenario_one_run_at_a_time() {
   check_no_records "after the uninstallation"
 }
 
-# The recorded uninstall command's program, as Windows names it.
-recorded_uninstaller_win() {
-  local command
-  command=$(reg_value "$REG_UNINSTALL" UninstallString)
-  command=${command#*$'\t'}
   command=${command#\"}
   printf '%s\n' "${command%\"}"
 }

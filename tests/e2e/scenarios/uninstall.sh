@@ -3,13 +3,17 @@
 SCENARIOS+=(uninstall_clean uninstall_orphaned_removed uninstall_orphaned_kept uninstall_not_installed
   uninstall_from_shortcut)
 
-# The uninstall command recorded in the registry, as a Linux path.
-recorded_uninstaller() {
+# The program of the uninstall command recorded in the registry, as Windows names it, and as a Linux path.
+recorded_uninstaller_win() {
   local command
   command=$(reg_value "$REG_UNINSTALL" UninstallString)
   command=${command#*$'\t'}
   command=${command#\"}
-  command=${command%\"}
+  printf '%s\n' "${command%\"}"
+}
+recorded_uninstaller() {
+  local command
+  command=$(recorded_uninstaller_win)
   [ -n "$command" ] && wine_unix_path "$command"
 }
 
