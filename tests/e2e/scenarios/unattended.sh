@@ -397,10 +397,6 @@ scenario_one_run_at_a_time() {
   check_no_records "after the uninstallation"
 }
 
-  command=${command#\"}
-  printf '%s\n' "${command%\"}"
-}
-
 # run_unattended without the wait for the whole prefix (another program of the prefix holds a file).
 run_unattended_holding() {
   local out windows
