@@ -224,7 +224,9 @@ bool EndsForAnotherRun(const char* commandLine, int* exitCode) {
   static HANDLE runGuard;  // this run's until it ends, when the system lets go of it
   const bool leavesItToItsCopy = kSetupKind == Uninstaller && !ContainsText(commandLine, kRelaunchSwitch);
   if (leavesItToItsCopy ? RunGuardIsFree() : (runGuard = TakeRunGuard()) != nullptr) return false;
-  ShowMessageBox(nullptr, Text(AnotherRun), MB_ICONERROR);  // unattended, in the log only
+  // Above everything: the other run's full-screen background window is top-most too. Unattended, in the
+  // log only.
+  ShowMessageBox(nullptr, Text(AnotherRun), MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
   if (gSilent) *exitCode = kExitAnotherRun;
   return true;
 }

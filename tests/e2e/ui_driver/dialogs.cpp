@@ -109,7 +109,10 @@ void ReadWindowText(HWND hwnd, char* text, int capacity) {
 
 HWND FindActiveDialog(DialogKind* kind) {
   Search search{GetCurrentProcessId(), nullptr, NoDialog};
-  EnumWindows(VisitTopLevel, (LPARAM)&search);
+  // The foreground dialog first: with two programs' dialogs on the screen (a second run's message over
+  // the first run's page), the one the user faces; the order of the top-level windows need not say it.
+  if (HWND foreground = GetForegroundWindow()) VisitTopLevel(foreground, (LPARAM)&search);
+  if (!search.found) EnumWindows(VisitTopLevel, (LPARAM)&search);
   *kind = search.kind;
   return search.found;
 }
