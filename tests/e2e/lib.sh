@@ -337,6 +337,7 @@ tree_listing() {
 # system_state FILE: what an installation may touch, for before/after comparisons.
 system_state() {
   {
+    echo "== file operations pending a restart"; pending_file_operations
     echo "== Program Files (x86)"; tree_listing "$DRIVE_C/Program Files (x86)"
     echo "== all users' programs"; tree_listing "$COMMON_PROGRAMS"
     echo "== user's programs"; tree_listing "$USER_PROGRAMS"
@@ -347,15 +348,15 @@ system_state() {
     echo "== $REG_MAKER_LM"; reg_dump "$REG_MAKER_LM"
     echo "== $REG_UNINSTALL"; reg_dump "$REG_UNINSTALL"
     echo "== $REG_MAKER_CU"; reg_dump "$REG_MAKER_CU"
-    # Nothing of the game may wait for the next start of Windows: that leaves a restart pending.
-    echo "== file operations pending a restart"; pending_file_operations
   } > "$1"
 }
 
-# pending_file_operations: what Windows is to rename or delete at its next start that names the game.
+# pending_file_operations: what Windows is to rename or delete at its next start that names the game
+# (nothing may wait for it: that leaves a restart pending). Read from the prefix's saved registry, before
+# any other Wine program runs: Wine carries the operations out whenever its server starts anew, as
+# Windows does when it starts. Callers have waited for the prefix's programs, so the registry is saved.
 pending_file_operations() {
-  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
-    2> /dev/null | tr -d '\r' | grep -i -e zarlo -e vantrel || true
+  grep -i 'PendingFileRenameOperations' "$WINEPREFIX/system.reg" 2> /dev/null | grep -i -e zarlo -e vantrel || true
 }
 
 # state_shape FILE: system_state without the folders' modification times: a run that makes folders inside
