@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# The maker's command, scripts/build --game DIR [--add-on DIR] [--sign ...], in a built copy of the
-# checkout. Checks: a folder the build cannot pack as it is (no Zarlo.exe at its
+# The maker's commands, scripts/build --game DIR [--add-on DIR] [--sign ...] and scripts/run --game DIR,
+# in a built copy of the checkout. Checks: a folder the build cannot pack as it is (no Zarlo.exe at its
 # top, its own UnInstall/Uninstall.exe, an UnInstall that is no folder, a folder that overlaps build/ or
 # dist/) is refused with a message and exit status 1 before anything is built, dist/ kept (emptied of
 # programs when signing); the packer's refusals reach the maker as the packer gives them; a table of
-# folders with links (packed as what they lead to), a dangling link, a loop, a FIFO (refused naming the
-# maker's path, dist/ unchanged) and empty folders (named, built); a small game and add-on come out of
-# Setup.exe and AddOnSetup.exe as they went in, the built uninstaller at UnInstall\Uninstall.exe; the
-# sample game given as a folder builds the very outputs of the sample build; the packer's progress line
-# shows on a terminal; a signed build signs the packed uninstaller too; no game or add-on folder is
-# changed in any way (names, bytes, times, inodes, links).
+# folders with links (packed as what they lead to), a dangling link, a loop, a circle of links, a FIFO
+# (refused naming the maker's path, dist/ unchanged) and empty folders (named, built); a small game and
+# add-on come out of Setup.exe and AddOnSetup.exe as they went in, the built uninstaller at
+# UnInstall\Uninstall.exe; the sample game given as a folder builds the very outputs of the sample build;
+# the packer's progress line shows on a terminal; a signed build signs the packed uninstaller too;
+# scripts/run --game walks through the installation of that game without touching dist/; no game or
+# add-on folder is changed in any way (names, bytes, times, inodes, links).
 #
 #   tests/maker/run.sh [TREE CERTS]
 #
@@ -308,6 +309,33 @@ else
   fail "scripts/build --game small --sign: $(tail -n 5 "$work/signed.log")"
 fi
 ok_since "$mark" "signed: Setup.exe, AddOnSetup.exe, Uninstall.exe and the packed uninstaller verify"
+
+# ---------------------------------------------------------------- scripts/run --game
+
+echo "== scripts/run --game without a display (${SECONDS}s)"
+
+# The walkthrough installs the game of its own; dist/ keeps the signed build above.
+mark=$faults
+dist_before=$(snapshot "$tree/dist")
+touch "$work/run.start"
+sleep 1
+(cd "$tree" && env -u DISPLAY scripts/run --game "$game") > "$work/run.log" 2>&1 ||
+  fail "scripts/run --game: $(tail -n 15 "$work/run.log")"
+[ "$(snapshot "$tree/dist")" = "$dist_before" ] || fail "scripts/run --game changed dist/"
+# The game's files, the uninstaller and the manifest (a line per entry, each ended by CR LF).
+files=$(($(find "$game" -type f | wc -l) + 2))
+bytes=$(($(find "$game" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }') +
+  $(stat -c %s "$tree/build/trial/Uninstall.exe") +
+  $( (cd "$game" && find . -type f -printf '%P\n'; echo UnInstall/Manifest.txt; echo UnInstall/Uninstall.exe) |
+    awk '{ s += length($0) + 2 } END { print s }')))
+line="Installed into C:\\Program Files (x86)\\Vantrel\\Zarlo: $files files, $bytes bytes"
+grep -q -x -F "$line" "$work/run.log" || fail "scripts/run --game: no line '$line': $(grep Installed "$work/run.log")"
+shots=$tree/build/screens/walkthrough
+for page in install-question licence location create-folder start-menu finish; do
+  shot=$(find "$shots" -name "[0-9][0-9]-$page.png" -newer "$work/run.start" 2> /dev/null | head -n 1)
+  [ -n "$shot" ] || fail "scripts/run --game: no screenshot of the page $page from this run in $shots"
+done
+ok_since "$mark" "scripts/run --game: the walkthrough installed the game's $files files ($bytes bytes), dist/ unchanged"
 
 # ---------------------------------------------------------------- the maker's folders
 
