@@ -49,15 +49,15 @@ bench_work_folder bench
 
 # ---------------------------------------------------------------- the NSIS references
 
-# The NSIS installer of the game: every file of the game folder and the install manifest (taken from
-# the package, where the packer wrote it), one SetOutPath per folder.
+# The NSIS installer of the game: every file of the game folder, the uninstaller and the install manifest
+# (taken from the package, where the packer put them), one SetOutPath per folder.
 nsis_sources() {
   local src=$work/nsis-game
   rm -rf "$src" "$work/extract"
   cp -a "$game" "$src"
   "$dist/zpack" extract "$dist/package.bin" "$work/extract" > /dev/null
   mkdir -p "$src/UnInstall"
-  cp "$work/extract/UnInstall/Manifest.txt" "$src/UnInstall/Manifest.txt"
+  cp "$work/extract/UnInstall/"* "$src/UnInstall/"
   rm -rf "$work/extract"
   nsis_game_script "$src" nsis_setup.exe > "$work/game.nsi"
   # The start-up reference: one page, shown and not silent.

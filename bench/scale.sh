@@ -215,7 +215,7 @@ nsis_round() {
 
 wine_make_pristine "$work/pristine" || { echo "bench: wineboot failed" >&2; exit 1; }
 wine_start_display
-sample_files=$(($(find "$root/build/game" -type f | wc -l) + 1))  # and the manifest the packer adds
+sample_files=$(($(find "$root/build/game" -type f | wc -l) + 2))  # and the uninstaller and the manifest
 big_files=$(cat "$big/files")
 copy_sample=() copy_big=() un_sample=() un_big=() mem_sample=() mem_big=()
 floor_big=() nsis_big=() nsis_un_big=()

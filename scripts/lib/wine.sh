@@ -3,8 +3,9 @@
 #   wine_make_pristine DIR      create a 64-bit prefix in DIR once (about 20 s), quiet and offline
 #   wine_copy_prefix SRC DST    a fresh copy of a prefix for one scenario (SRC's wineserver ended first)
 #   wine_use_prefix DIR         point WINEPREFIX at DIR
-#   wine_start_display          start an Xvfb 1024x768x24 on a free display and export DISPLAY
-#   wine_stop_display           end the Xvfb that wine_start_display started
+#   wine_start_display          start an Xvfb 1024x768x24 on a free display with a window manager
+#                               (openbox) on it, and export DISPLAY
+#   wine_stop_display           end the window manager and the Xvfb that wine_start_display started
 #   wine_run PROG ARGS...       run a Windows program in the current prefix; returns its exit code
 #   wine_start PROG ARGS...     start it in the background; its pid is left in WINE_PID
 #   wine_wait_pid PID SECONDS   wait for a background program; returns its exit code (124: timed out,
@@ -14,7 +15,8 @@
 #   wine_wait_prefix [DIR]      wait until a prefix's programs have ended (at most WINE_WAIT_SECONDS, 60;
 #                               then they are ended and the status is 1)
 #   wine_unix_path 'C:\...'     the Linux path of a Windows path inside the current prefix
-#   wine_end_all                end every prefix the script used and its Xvfb (its EXIT trap calls it)
+#   wine_end_all                end every prefix the script used, its window manager and its Xvfb (its
+#                               EXIT trap calls it)
 #
 # Every prefix a script points Wine at is written to one list file, from subshells too, so that the
 # script's clean-up reaches the wineservers (and the services they keep, such as winedevice.exe) of all
@@ -80,8 +82,8 @@ wine_make_pristine() {
       mkdir -p "$link"
     fi
   done
-  # Windows unmanaged by any window manager: Wine draws their caption bars itself, and hiding a window
-  # does not wait two seconds for a window manager (Xvfb has none) to withdraw it.
+  # Windows unmanaged by the window manager: Wine draws their caption bars itself, as Windows does, and
+  # never waits for a window manager's answer (see _wine_start_window_manager).
   WINEPREFIX=$dir DISPLAY= wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
     > /dev/null 2>&1
   _wine_server_wait "$dir" 120 || return 1
@@ -108,7 +110,9 @@ wine_start_display() {
     for i in $(seq 50); do
       if [ -e "/tmp/.X11-unix/X$n" ]; then
         export DISPLAY=":$n"
-        return 0
+        _wine_start_window_manager && return 0
+        wine_stop_display
+        return 1
       fi
       kill -0 "$WINE_XVFB_PID" 2> /dev/null || break
       sleep 0.1
@@ -120,12 +124,34 @@ wine_start_display() {
   return 1
 }
 
+# A window manager, as every desktop has one. Without one, Wine's X11 driver waits up to two seconds on
+# the X connection for an answer only a window manager gives whenever a window it lets the window
+# manager manage changes (Wine's default; measured, Next on the location page to the Start-menu page:
+# 2.3 s on bare Xvfb, 0.2 s with openbox). The prefixes made here keep their windows unmanaged, which
+# avoids the wait as well and keeps Wine's own captions in the screenshots (openbox draws no frame
+# around them); a prefix with Wine's defaults, such as another driver's, needs the window manager.
+_wine_start_window_manager() {
+  openbox --sm-disable > /dev/null 2>&1 &
+  WINE_WM_PID=$!
+  local i
+  for i in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && return 0
+    kill -0 "$WINE_WM_PID" 2> /dev/null || break
+    sleep 0.1
+  done
+  echo "the window manager (openbox) did not start on $DISPLAY" >&2
+  return 1
+}
+
 wine_stop_display() {
-  if [ -n "${WINE_XVFB_PID:-}" ]; then
-    kill "$WINE_XVFB_PID" 2> /dev/null || true
-    wait "$WINE_XVFB_PID" 2> /dev/null || true
-    WINE_XVFB_PID=
-  fi
+  local pid
+  for pid in "${WINE_WM_PID:-}" "${WINE_XVFB_PID:-}"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2> /dev/null || true
+    wait "$pid" 2> /dev/null || true
+  done
+  WINE_WM_PID=
+  WINE_XVFB_PID=
 }
 
 wine_run() {

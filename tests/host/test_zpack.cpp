@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -407,6 +410,116 @@ TEST(Zpack, RefusedFoldersLeaveNoOutput) {
       EXPECT_TRUE(found) << r.shown << " / " << r.reason << " in:\n" << complaint;
     }
     EXPECT_EQ(CountEntries(out.path()), 0);
+  }
+}
+
+// Runs "zpack build GAME -o OUT/package.bin" and returns its exit status; its standard error in lines.
+int BuildCapturing(const std::string& game, const std::string& out, std::vector<std::string>* lines) {
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  int status = RunZpackWith({"zpack", "build", game, "-o", out + "/package.bin", "--add", "extra/added.txt=" + out + "/added"});
+  std::string text = ::testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStdout();
+  lines->clear();
+  for (size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    lines->push_back(text.substr(at, end - at));
+  }
+  return status;
+}
+
+// Links are the maker's own: a link to a file is packed as that file (its bytes and time), a link to a
+// folder as that folder's files, each with a line; an empty folder is named and left out; --add packs a
+// file from elsewhere under its entry name.
+TEST(Zpack, LinksArePackedAsWhatTheyLeadTo) {
+  TempFolder game, outside, out;
+  PutFile(game.path(), "Zarlo.exe", "MZ game", kBase);
+  PutFile(game.path(), "fonts/Regular.ttf", Noise(3000, 5), kBase + 1);
+  PutFile(outside.path(), "Bold.ttf", Noise(2000, 6), kBase + 2);
+  PutFile(outside.path(), "music/theme.ogg", Noise(4000, 7), kBase + 3);
+  PutFile(out.path(), "added", "added bytes", kBase + 4);
+  ASSERT_EQ(symlink("Regular.ttf", (game / "fonts/Alias.ttf").c_str()), 0);                // beside it
+  ASSERT_EQ(symlink((outside / "Bold.ttf").c_str(), (game / "fonts/Bold.ttf").c_str()), 0);  // absolute
+  ASSERT_EQ(symlink((outside / "music").c_str(), (game / "music").c_str()), 0);             // a folder
+  ASSERT_EQ(mkdir((game / "saves").c_str(), 0755), 0);
+  std::vector<std::string> lines;
+  ASSERT_EQ(BuildCapturing(game.path(), out.path(), &lines), 0);
+  const std::vector<std::string> expectedLines = {
+      "zpack: followed the link " + game / "fonts/Alias.ttf" + " -> Regular.ttf: packed as the file it leads to",
+      "zpack: followed the link " + game / "fonts/Bold.ttf" + " -> " + outside / "Bold.ttf" +
+          ": packed as the file it leads to",
+      "zpack: followed the link " + game / "music" + " -> " + outside / "music" + ": packed as the folder it leads to",
+      "zpack: note: " + game / "saves" +
+          " is an empty folder, not packed: a package holds files only, so the game must make this folder itself",
+  };
+  EXPECT_EQ(lines, expectedLines);
+
+  Parsed p = Parse(ReadAll(out / "package.bin"));
+  std::vector<std::string> names;
+  for (const DirectoryRecord& r : p.records) names.push_back(r.name);
+  const std::vector<std::string> expectedNames = {"extra\\added.txt",  "fonts\\Alias.ttf", "fonts\\Bold.ttf",
+                                                  "fonts\\Regular.ttf", "music\\theme.ogg", "UnInstall\\Manifest.txt",
+                                                  "Zarlo.exe"};
+  EXPECT_EQ(names, expectedNames);
+  PackageFile package;
+  std::string error;
+  ASSERT_TRUE(LoadPackageFile((out / "package.bin").c_str(), &package, &error)) << error;
+  uint32_t extracted = 0;
+  std::vector<std::string> failed;
+  ASSERT_TRUE(ExtractPackage(package, (out / "x").c_str(), &extracted, &failed, &error)) << error;
+  EXPECT_EQ(ReadAll(out / "x/fonts/Alias.ttf"), Noise(3000, 5));
+  EXPECT_EQ(ReadAll(out / "x/fonts/Bold.ttf"), Noise(2000, 6));
+  EXPECT_EQ(ReadAll(out / "x/music/theme.ogg"), Noise(4000, 7));
+  EXPECT_EQ(ReadAll(out / "x/extra/added.txt"), "added bytes");
+  const DirectoryRecord* bold = Record(p, "fonts\\Bold.ttf");
+  ASSERT_NE(bold, nullptr);
+  EXPECT_EQ((uint64_t(bold->timeHigh) << 32) | bold->timeLow, ExpectedFileTime(kBase + 2, 0));  // the target's time
+}
+
+// What the package cannot hold as the folder shows it stops the build, naming the path below the folder
+// as given and saying what to do; no package is written.
+TEST(Zpack, DanglingLinksLoopsAndOtherKindsAreRefused) {
+  struct Case {
+    const char* what;
+    const char* path;    // below the game folder
+    void (*make)(const std::string& path);
+    const char* reason;  // the line's text after "zpack: refused GAME/PATH: "
+  };
+  const Case cases[] = {
+      {"dangling link", "fonts/Gone.ttf", [](const std::string& p) { ASSERT_EQ(symlink("../nothing.ttf", p.c_str()), 0); },
+       "the link leads to ../nothing.ttf, which does not exist; make it lead to the file or folder meant, or remove it"},
+      {"link to a folder it lies in", "fonts/up", [](const std::string& p) { ASSERT_EQ(symlink("..", p.c_str()), 0); },
+       "the link -> .. leads to a folder it lies in, which would hold itself for ever (a loop); remove the link, or "
+       "make it lead elsewhere"},
+      {"circle of links", "fonts/self", [](const std::string& p) { ASSERT_EQ(symlink("self", p.c_str()), 0); },
+       "the link -> self leads round a circle of links to no file or folder; make it lead to the file or folder "
+       "meant, or remove it"},
+      {"named pipe", "fonts/pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       "a named pipe (FIFO), which a package cannot hold (files and folders only); remove it from the folder"},
+      {"socket", "fonts/socket",
+       [](const std::string& p) {
+         int s = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address = {};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.size(), sizeof address.sun_path);
+         memcpy(address.sun_path, p.c_str(), p.size());
+         ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(s);
+       },
+       "a socket, which a package cannot hold (files and folders only); remove it from the folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder game, out;
+    PutFile(game.path(), "Zarlo.exe", "MZ game", kBase);
+    PutFile(game.path(), "fonts/Regular.ttf", "font", kBase);
+    PutFile(out.path(), "added", "added bytes", kBase);
+    c.make(game / c.path);
+    std::vector<std::string> lines;
+    EXPECT_EQ(BuildCapturing(game.path(), out.path(), &lines), 1);
+    const std::vector<std::string> expected = {"zpack: refused " + game / c.path + ": " + c.reason};
+    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(PathExists(out / "package.bin"));
   }
 }
 

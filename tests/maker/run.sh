@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The maker's one command, scripts/build --game DIR [--add-on DIR] [--sign ...], in a built copy of the
-# checkout. Checks: a folder the build cannot pack as it is (no Zarlo.exe at its top, its own
-# UnInstall/Uninstall.exe, an UnInstall that is no folder, a folder that overlaps build/ or dist/) is
-# refused with a message and exit status 1 before anything is built, dist/ kept (emptied of programs when
-# signing); the packer's refusals reach the maker as the packer gives them; a small game and add-on come
-# out of Setup.exe and AddOnSetup.exe as they went in, the built uninstaller at UnInstall\Uninstall.exe;
-# the sample game given as a folder builds the very outputs of the sample build; the packer's progress
-# line shows on a terminal; a signed build signs the packed uninstaller too; no game or add-on folder is
-# changed in any way (names, bytes, times, inodes, links).
+# The maker's commands, scripts/build --game DIR [--add-on DIR] [--sign ...] and scripts/run --game DIR,
+# in a built copy of the checkout. Checks: a folder the build cannot pack as it is (no Zarlo.exe at its
+# top, its own UnInstall/Uninstall.exe, an UnInstall that is no folder, a folder that overlaps build/ or
+# dist/) is refused with a message and exit status 1 before anything is built, dist/ kept (emptied of
+# programs when signing); the packer's refusals reach the maker as the packer gives them; a table of
+# folders with links (packed as what they lead to), a dangling link, a loop, a circle of links, a FIFO
+# (refused naming the maker's path, dist/ unchanged) and empty folders (named, built); a small game and
+# add-on come out of Setup.exe and AddOnSetup.exe as they went in, the built uninstaller at
+# UnInstall\Uninstall.exe; the sample game given as a folder builds the very outputs of the sample build;
+# the packer's progress line shows on a terminal; a signed build signs the packed uninstaller too;
+# scripts/run --game walks through the installation of that game without touching dist/; no game or
+# add-on folder is changed in any way (names, bytes, times, inodes, links).
 #
 #   tests/maker/run.sh [TREE CERTS]
 #
@@ -62,7 +65,7 @@ noise() { python3 -c "import random, sys; random.seed($2); sys.stdout.buffer.wri
 games=$work/games
 game=$games/small      # a game of its own: data in several blocks, an empty file, a name with a space,
 addon=$games/add-on    # and an UnInstall folder of its own without an uninstaller
-mkdir -p "$game/data/levels" "$game/UnInstall" "$addon/data/levels" "$work/elsewhere"
+mkdir -p "$game/data/levels" "$game/UnInstall" "$addon/data/levels"
 cp "$tree/build/win32/zarlo_game.exe" "$game/Zarlo.exe"
 noise 2500000 1 > "$game/data/levels/one.map"
 seq 1 40000 > "$game/read me.txt"
@@ -78,23 +81,53 @@ done < <(find "$game" "$addon" -type f -print0)
 
 # Folders the build must refuse, each beside the others.
 mkdir -p "$games/no-zarlo/data" "$games/deep-zarlo/bin" "$games/zarlo-folder/Zarlo.exe" "$games/zarlo-link" \
-  "$games/own-uninstaller/UnInstall" "$games/own-uninstaller-case/uninstall" "$games/uninstall-link" \
-  "$games/uninstall-file" "$games/bad-names/Data" "$games/bad-names/data"
+  "$games/own-uninstaller/UnInstall" "$games/own-uninstaller-case/uninstall" "$games/uninstall-file" \
+  "$games/bad-names/Data" "$games/bad-names/data"
 echo data > "$games/no-zarlo/data/a.txt"
-for g in deep-zarlo/bin zarlo-folder/Zarlo.exe own-uninstaller own-uninstaller-case uninstall-link uninstall-file \
-  bad-names; do
+for g in deep-zarlo/bin zarlo-folder/Zarlo.exe own-uninstaller own-uninstaller-case uninstall-file bad-names; do
   cp "$game/Zarlo.exe" "$games/$g/"
 done
 mv "$games/zarlo-folder/Zarlo.exe/Zarlo.exe" "$games/zarlo-folder/Zarlo.exe/game.exe"
-ln -s ../small/Zarlo.exe "$games/zarlo-link/Zarlo.exe"
+ln -s ../small/Zarlo.exe.gone "$games/zarlo-link/Zarlo.exe"  # a dangling link is no program
 echo theirs > "$games/own-uninstaller/UnInstall/Uninstall.exe"
 echo theirs > "$games/own-uninstaller-case/uninstall/UNINSTALL.EXE"
-ln -s "$work/elsewhere" "$games/uninstall-link/UnInstall"
 echo "not a folder" > "$games/uninstall-file/UnInstall"
 echo x > "$games/bad-names/aux.txt"
 echo y > "$games/bad-names/Data/x"
 echo z > "$games/bad-names/data/X"
-before=$(snapshot "$work/games"; snapshot "$work/elsewhere")
+# The table of folders with links, other kinds of entries and empty folders: each is a small game (the
+# Zarlo.exe of the one above) with the one thing its row is about. The links lead into the game's folder
+# and out of it, to what $linked holds.
+linked=$work/linked
+mkdir -p "$linked/fonts" "$linked/notes"
+noise 30000 5 > "$linked/fonts/Regular.ttf"
+echo bold > "$linked/fonts/Bold.ttf"
+echo "the maker's notes" > "$linked/notes/notes.txt"
+touch -d "2025-05-05 05:05:05 UTC" "$linked"/*/*
+table_folder() {
+  local d=$games/$1
+  mkdir -p "$d/data"
+  cp -p "$game/Zarlo.exe" "$d/Zarlo.exe"
+  case $1 in
+    file-links)
+      ln -sf ../small/Zarlo.exe "$d/Zarlo.exe"
+      ln -s ../../../linked/fonts/Regular.ttf "$d/data/Regular.ttf"
+      cp -p "$linked/fonts/Bold.ttf" "$d/data/Bold.ttf"
+      ln -s Bold.ttf "$d/data/Heavy.ttf" ;;
+    folder-link) ln -s ../../../linked/fonts "$d/data/fonts" ;;
+    absolute-link) ln -s "$linked/fonts/Bold.ttf" "$d/data/Bold.ttf" ;;
+    uninstall-link) ln -s ../../linked/notes "$d/UnInstall" ;;
+    empty-folders) mkdir -p "$d/saves" "$d/data/cache/empty" && echo x > "$d/data/cache/x" ;;
+    dangling-link) ln -s ../../../linked/fonts/Gone.ttf "$d/data/Gone.ttf" ;;
+    loop) ln -s .. "$d/data/up" ;;
+    circle) ln -s b "$d/data/a" && ln -s a "$d/data/b" ;;
+    fifo) mkfifo "$d/data/pipe" ;;
+  esac
+}
+for name in file-links folder-link absolute-link uninstall-link empty-folders dangling-link loop circle fifo; do
+  table_folder "$name"
+done
+before=$(snapshot "$work/games"; snapshot "$linked")
 
 # ---------------------------------------------------------------- refusals
 
@@ -134,7 +167,6 @@ refused "$games/zarlo-link has no Zarlo.exe at its top" --game "$games/zarlo-lin
 refused "$games/own-uninstaller holds its own UnInstall/Uninstall.exe: the build puts the uninstaller" \
   --game "$games/own-uninstaller"
 refused "$games/own-uninstaller-case holds its own uninstall/UNINSTALL.EXE" --game "$games/own-uninstaller-case"
-refused "$games/uninstall-link/UnInstall is not a folder" --game "$games/uninstall-link"
 refused "$games/uninstall-file/UnInstall is not a folder" --game "$games/uninstall-file"
 refused "the game folder $tree/build/game overlaps $tree/build, which the build removes and writes" \
   --game "$tree/build/game"
@@ -158,8 +190,56 @@ alone=$?
 [ $status -eq $alone ] || fail "scripts/build on bad-names: exit status $status, the packer's $alone"
 diff <(grep '^zpack:' "$work/bad-names.log") "$work/zpack-alone.log" > "$work/diff" ||
   fail "scripts/build on bad-names does not pass the packer's refusals on as they are: $(cat "$work/diff")"
-[ ! -e "$tree/build/stage" ] || fail "the staged copy of a refused game is left in build/stage"
 ok_since "$mark" "the packer's refusals and exit status reach the maker: $(head -c 60 "$work/zpack-alone.log")..."
+
+# ---------------------------------------------------------------- links, other entries, empty folders
+
+echo "== links, other entries and empty folders in the maker's folder (${SECONDS}s)"
+
+# row NAME STATUS LINE: scripts/build --game on the table's folder NAME ends with STATUS, and its output
+# holds LINE, which names the path in the maker's folder. Built (0): one line per link followed, and
+# Setup.exe's package, extracted by the installer's own code, is the folder with its links resolved and
+# its empty folders left out, plus the built uninstaller. Refused (1): dist/ as it was.
+row() {
+  local name=$1 status=$2 line=$3 mark=$faults d=$games/$1 dist_before got
+  dist_before=$(snapshot "$tree/dist")
+  build "$name" --game "$d"
+  got=$?
+  [ $got -eq "$status" ] || fail "$name: exit status $got, not $status: $(tail -n 3 "$work/$name.log")"
+  grep -q -x -F -- "$line" "$work/$name.log" || fail "$name: no line '$line' in: $(grep zpack: "$work/$name.log")"
+  grep -q "build/" <<< "$(grep '^zpack: ' "$work/$name.log")" && fail "$name: the packer names the build's paths"
+  if [ "$status" -ne 0 ]; then
+    [ "$(snapshot "$tree/dist")" = "$dist_before" ] || fail "$name: dist/ changed"
+  else
+    local links followed expected=$work/$name.expected out=$work/$name.out
+    links=$(find "$d" -type l | wc -l)
+    followed=$(grep -c '^zpack: followed the link ' "$work/$name.log")
+    [ "$followed" -eq "$links" ] || fail "$name: $followed lines of links followed, for $links links"
+    cp -R -L --preserve=timestamps "$d" "$expected"
+    find "$expected" -mindepth 1 -type d -empty -delete
+    mkdir -p "$expected/UnInstall"
+    cp "$tree/dist/Uninstall.exe" "$expected/UnInstall/Uninstall.exe"
+    touch -d "2026-03-14 12:00:00 UTC" "$expected/UnInstall/Uninstall.exe"
+    "$tree/dist/zpack" extract "$tree/dist/Setup.exe" "$out" > /dev/null 2>&1 || fail "$name: zpack extract failed"
+    rm -f "$out/UnInstall/Manifest.txt"
+    local differences
+    differences=$(diff -r "$expected" "$out" 2>&1; diff <(file_times "$expected") <(file_times "$out"))
+    [ -z "$differences" ] || fail "$name: the package is not the folder with its links resolved: $differences"
+  fi
+  ok_since "$mark" "$name: exit status $status, $line"
+}
+g=$games
+row file-links 0 "zpack: followed the link $g/file-links/data/Regular.ttf -> ../../../linked/fonts/Regular.ttf: packed as the file it leads to"
+row folder-link 0 "zpack: followed the link $g/folder-link/data/fonts -> ../../../linked/fonts: packed as the folder it leads to"
+row absolute-link 0 "zpack: followed the link $g/absolute-link/data/Bold.ttf -> $linked/fonts/Bold.ttf: packed as the file it leads to"
+row uninstall-link 0 "zpack: followed the link $g/uninstall-link/UnInstall -> ../../linked/notes: packed as the folder it leads to"
+row empty-folders 0 "zpack: note: $g/empty-folders/saves is an empty folder, not packed: a package holds files only, so the game must make this folder itself"
+grep -q -F "zpack: note: $g/empty-folders/data/cache/empty is an empty folder" "$work/empty-folders.log" ||
+  fail "empty-folders: no note for data/cache/empty"
+row dangling-link 1 "zpack: refused $g/dangling-link/data/Gone.ttf: the link leads to ../../../linked/fonts/Gone.ttf, which does not exist; make it lead to the file or folder meant, or remove it"
+row loop 1 "zpack: refused $g/loop/data/up: the link -> .. leads to a folder it lies in, which would hold itself for ever (a loop); remove the link, or make it lead elsewhere"
+row circle 1 "zpack: refused $g/circle/data/a: the link -> b leads round a circle of links to no file or folder; make it lead to the file or folder meant, or remove it"
+row fifo 1 "zpack: refused $g/fifo/data/pipe: a named pipe (FIFO), which a package cannot hold (files and folders only); remove it from the folder"
 
 # ---------------------------------------------------------------- a game of its own
 
@@ -185,7 +265,6 @@ present=$(cd "$work/out" && find . -type f -printf '%P\n' | tr / '\\' | LC_ALL=C
 "$dist/zpack" extract "$dist/AddOnSetup.exe" "$work/addon-out" > /dev/null 2>&1 || fail "zpack extract of AddOnSetup.exe failed"
 differences=$(diff -r "$addon" "$work/addon-out" 2>&1; diff <(file_times "$addon") <(file_times "$work/addon-out"))
 [ -z "$differences" ] || fail "AddOnSetup.exe's package is not the add-on folder: $differences"
-[ ! -e "$tree/build/stage" ] || fail "the staged copy of the game is left in build/stage"
 ok_since "$mark" "Setup.exe carries the game with the built UnInstall\\Uninstall.exe, AddOnSetup.exe the add-on"
 
 # The packer's progress line on a terminal (a build whose standard error is a terminal).
@@ -205,7 +284,6 @@ mark=$faults
 build sample || fail "scripts/build: $(tail -n 5 "$work/sample.log")"
 cp -a "$tree/dist" "$work/sample-dist"
 cp -a "$tree/build/game" "$work/sample-game"
-rm -r "$work/sample-game/UnInstall"
 cp -a "$tree/build/addon" "$work/sample-addon"
 build sample-folder --game "$work/sample-game" --add-on "$work/sample-addon" ||
   fail "scripts/build --game sample-game: $(tail -n 5 "$work/sample-folder.log")"
@@ -232,11 +310,38 @@ else
 fi
 ok_since "$mark" "signed: Setup.exe, AddOnSetup.exe, Uninstall.exe and the packed uninstaller verify"
 
+# ---------------------------------------------------------------- scripts/run --game
+
+echo "== scripts/run --game without a display (${SECONDS}s)"
+
+# The walkthrough installs the game of its own; dist/ keeps the signed build above.
+mark=$faults
+dist_before=$(snapshot "$tree/dist")
+touch "$work/run.start"
+sleep 1
+(cd "$tree" && env -u DISPLAY scripts/run --game "$game") > "$work/run.log" 2>&1 ||
+  fail "scripts/run --game: $(tail -n 15 "$work/run.log")"
+[ "$(snapshot "$tree/dist")" = "$dist_before" ] || fail "scripts/run --game changed dist/"
+# The game's files, the uninstaller and the manifest (a line per entry, each ended by CR LF).
+files=$(($(find "$game" -type f | wc -l) + 2))
+bytes=$(($(find "$game" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }') +
+  $(stat -c %s "$tree/build/trial/Uninstall.exe") +
+  $( (cd "$game" && find . -type f -printf '%P\n'; echo UnInstall/Manifest.txt; echo UnInstall/Uninstall.exe) |
+    awk '{ s += length($0) + 2 } END { print s }')))
+line="Installed into C:\\Program Files (x86)\\Vantrel\\Zarlo: $files files, $bytes bytes"
+grep -q -x -F "$line" "$work/run.log" || fail "scripts/run --game: no line '$line': $(grep Installed "$work/run.log")"
+shots=$tree/build/screens/walkthrough
+for page in install-question licence location create-folder start-menu finish; do
+  shot=$(find "$shots" -name "[0-9][0-9]-$page.png" -newer "$work/run.start" 2> /dev/null | head -n 1)
+  [ -n "$shot" ] || fail "scripts/run --game: no screenshot of the page $page from this run in $shots"
+done
+ok_since "$mark" "scripts/run --game: the walkthrough installed the game's $files files ($bytes bytes), dist/ unchanged"
+
 # ---------------------------------------------------------------- the maker's folders
 
 mark=$faults
-[ "$(snapshot "$work/games"; snapshot "$work/elsewhere")" = "$before" ] ||
-  fail "a game or add-on folder changed: $(diff <(echo "$before") <(snapshot "$work/games"; snapshot "$work/elsewhere") | head -n 10)"
+[ "$(snapshot "$work/games"; snapshot "$linked")" = "$before" ] ||
+  fail "a game or add-on folder changed: $(diff <(echo "$before") <(snapshot "$work/games"; snapshot "$linked") | head -n 10)"
 ok_since "$mark" "no game or add-on folder changed (names, bytes, times, inodes, links)"
 
 [ "$faults" -eq 0 ] && echo "maker: all checks passed (${SECONDS}s)"

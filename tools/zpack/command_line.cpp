@@ -13,7 +13,7 @@
 
 namespace {
 const char kUsage[] =
-    "usage: zpack build GAME_DIR -o PACKAGE [--digest DIGEST] [--add-on]\n"
+    "usage: zpack build GAME_DIR -o PACKAGE [--digest DIGEST] [--add-on] [--add NAME=FILE]...\n"
     "       zpack list FILE\n"
     "       zpack verify FILE [--digest DIGEST]\n"
     "       zpack extract FILE DEST\n"
@@ -26,6 +26,9 @@ const char kUsage[] =
     "         ASCII, at most 259 characters, and unique without regard to case, and Windows must hold\n"
     "         them as written: no device name (such as CON, NUL, COM1, LPT1, also with an\n"
     "         extension), no part ending in a dot or a space, none of < > : \" | ? *.\n"
+    "         A link is packed as the file or the folder it leads to (a line names each); a dangling\n"
+    "         link, a loop, and what is neither a file nor a folder are refused. An empty folder is\n"
+    "         named and not packed (a package holds files only). --add packs FILE as the entry NAME.\n"
     "list     prints the directory of a package archive.\n"
     "verify   checks the digest (against DIGEST, or a setup program's own), the structure, every block\n"
     "         of every entry and the install manifest. Of a signed setup program it names the signer and\n"
@@ -60,6 +63,10 @@ int Build(int argc, char** argv) {
       options.digest = argv[++i];
     } else if (strcmp(argv[i], "--add-on") == 0) {
       options.withManifest = false;
+    } else if (strcmp(argv[i], "--add") == 0 && hasValue && strchr(argv[i + 1], '=')) {
+      const char* value = argv[++i];
+      const char* equals = strchr(value, '=');
+      options.added.push_back(AddedFile{std::string(value, equals), equals + 1});
     } else if (argv[i][0] != '-' && !options.gameDir) {
       options.gameDir = argv[i];
     } else {

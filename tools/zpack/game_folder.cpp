@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -24,26 +25,89 @@ void AddLine(std::string* error, const std::string& line) {
   *error += line;
 }
 
-// Collects every regular file below root/relative; other kinds (links, devices) are skipped with a note.
-bool Walk(const std::string& root, const std::string& relative, std::vector<GameFile>* files, std::string* error) {
-  std::string folder = relative.empty() ? root : root + "/" + relative;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) {
-    AddLine(error, "cannot read the folder " + folder + ": " + strerror(errno));
-    return false;
-  }
+const char kRename[] = "; rename it, and wherever the game's own files refer to it by name, there as well";
+
+// What a thing that is neither a file nor a folder is called.
+const char* KindName(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "neither a file nor a folder";
+}
+
+// The walk below the game folder. Every line names a path as root + "/" + the relative name.
+struct Walk {
+  std::string root;
+  std::vector<GameFile>* files;
+  std::string* error;
+  std::vector<std::pair<dev_t, ino_t>> within;  // the folders the walk is in: a link to one is a loop
   bool ok = true;
-  while (dirent* d = readdir(dir)) {
-    if (strcmp(d->d_name, ".") == 0 || strcmp(d->d_name, "..") == 0) continue;
-    std::string child = relative.empty() ? d->d_name : relative + "/" + d->d_name;
+
+  void Refuse(const std::string& path, const std::string& text) {
+    AddLine(error, "refused " + PrintableName(path) + ": " + text);
+    ok = false;
+  }
+
+  void Folder(const std::string& relative, const struct stat& self) {
+    std::string folder = relative.empty() ? root : root + "/" + relative;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+      AddLine(error, "cannot read the folder " + PrintableName(folder) + ": " + strerror(errno) +
+                         "; make it readable, or remove it");
+      ok = false;
+      return;
+    }
+    std::vector<std::string> names;  // sorted, so that the lines come in the same order on every machine
+    while (dirent* d = readdir(dir))
+      if (strcmp(d->d_name, ".") != 0 && strcmp(d->d_name, "..") != 0) names.push_back(d->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    if (names.empty())
+      fprintf(stderr, "zpack: note: %s is an empty folder, not packed: a package holds files only, so the game "
+              "must make this folder itself\n", PrintableName(folder).c_str());
+    within.push_back({self.st_dev, self.st_ino});
+    for (const std::string& name : names) Entry(relative.empty() ? name : relative + "/" + name);
+    within.pop_back();
+  }
+
+  void Entry(const std::string& child) {
     std::string path = root + "/" + child;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
-      AddLine(error, "cannot read " + path + ": " + strerror(errno));
+      AddLine(error, "cannot read " + PrintableName(path) + ": " + strerror(errno) + "; make it readable, or remove it");
       ok = false;
-    } else if (S_ISDIR(st.st_mode)) {
-      ok = Walk(root, child, files, error) && ok;
+      return;
+    }
+    bool isLink = S_ISLNK(st.st_mode);
+    std::string link;  // the link's own text, as the maker wrote it
+    if (isLink) {
+      char target[4096];
+      ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+      link = std::string(target, n > 0 ? size_t(n) : 0);
+      if (stat(path.c_str(), &st) != 0) {
+        if (errno == ELOOP)
+          return Refuse(path, "the link -> " + PrintableName(link) + " leads round a circle of links to no file or "
+                              "folder; make it lead to the file or folder meant, or remove it");
+        if (errno == ENOENT || errno == ENOTDIR)
+          return Refuse(path, "the link leads to " + PrintableName(link) + ", which does not exist; make it lead to "
+                              "the file or folder meant, or remove it");
+        return Refuse(path, "cannot follow the link -> " + PrintableName(link) + ": " + strerror(errno) +
+                                "; make its target readable, or remove it");
+      }
+    }
+    if (S_ISDIR(st.st_mode)) {
+      for (const auto& folder : within)
+        if (folder.first == st.st_dev && folder.second == st.st_ino)
+          return Refuse(path, (isLink ? "the link -> " + PrintableName(link) + " leads to" : "it is") + " a folder it lies in, which would "
+                              "hold itself for ever (a loop); remove the link, or make it lead elsewhere");
+      if (isLink)
+        fprintf(stderr, "zpack: followed the link %s -> %s: packed as the folder it leads to\n",
+                PrintableName(path).c_str(), PrintableName(link).c_str());
+      Folder(child, st);
     } else if (S_ISREG(st.st_mode)) {
+      if (isLink)
+        fprintf(stderr, "zpack: followed the link %s -> %s: packed as the file it leads to\n",
+                PrintableName(path).c_str(), PrintableName(link).c_str());
       GameFile file;
       file.name = child;
       std::replace(file.name.begin(), file.name.end(), '/', '\\');
@@ -52,12 +116,12 @@ bool Walk(const std::string& root, const std::string& relative, std::vector<Game
       file.time = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
       files->push_back(file);
     } else {
-      fprintf(stderr, "zpack: skipping %s: not a regular file\n", PrintableName(path).c_str());
+      Refuse(path, std::string(isLink ? "the link -> " + PrintableName(link) + " leads to " : "") +
+                       KindName(st.st_mode) + ", which a package cannot hold (files and folders only); remove it "
+                       "from the folder");
     }
   }
-  closedir(dir);
-  return ok;
-}
+};
 
 bool NameLess(const GameFile& a, const GameFile& b) { return CompareNoCase(a.name.c_str(), b.name.c_str()) < 0; }
 }  // namespace
@@ -156,22 +220,42 @@ std::string ManifestText(const std::vector<GameFile>& files) {
   return text;
 }
 
-bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string* error, bool withManifest) {
+bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string* error, bool withManifest,
+                    const std::vector<AddedFile>& added) {
   files->clear();
   error->clear();
   struct stat st;
   if (stat(root, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    *error = std::string(root) + " is not a folder";
+    *error = std::string(root) + " is not a folder; give the folder that holds the files to pack";
     return false;
   }
   std::vector<GameFile> found;
-  bool ok = Walk(root, "", &found, error);
+  Walk walk{root, &found, error, {}};
+  while (walk.root.size() > 1 && walk.root.back() == '/') walk.root.pop_back();
+  walk.Folder("", st);
+  bool ok = walk.ok;
+  for (const AddedFile& a : added) {
+    GameFile file;
+    file.name = a.name;
+    std::replace(file.name.begin(), file.name.end(), '/', '\\');
+    file.path = a.path;
+    if (stat(a.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      AddLine(error, "cannot read " + PrintableName(a.path) + ", to be packed as " + PrintableName(file.name) +
+                         ": it is no file");
+      ok = false;
+      continue;
+    }
+    file.size = uint64_t(st.st_size);
+    file.time = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    found.push_back(file);
+  }
 
   // The manifest is always the generated one; a file of that name in the folder is not packed.
   if (!withManifest) {
     for (const GameFile& f : found) {
       if (CompareNoCase(f.name.c_str(), kManifestName) == 0) {
-        AddLine(error, "refused " + PrintableName(f.name) + ": an add-on package must not carry the install manifest");
+        AddLine(error, "refused " + PrintableName(f.name) +
+                           ": an add-on package must not carry the install manifest; remove it from the add-on's folder");
         ok = false;
       }
     }
@@ -183,7 +267,7 @@ bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string*
 
   for (const GameFile& f : found) {
     if (const char* problem = EntryNameProblem(f.name.c_str())) {
-      AddLine(error, "refused " + PrintableName(f.name) + ": " + problem);
+      AddLine(error, "refused " + PrintableName(f.name) + ": " + problem + kRename);
       ok = false;
     }
   }
@@ -192,7 +276,8 @@ bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string*
   if (withManifest) names.push_back(kManifestName);
   for (const GameFile& f : found) names.push_back(f.name);
   for (const CaseClash& clash : FindCaseClashes(names)) {
-    AddLine(error, "refused " + PrintableName(clash.name) + ": " + clash.text);
+    AddLine(error, "refused " + PrintableName(clash.name) + ": " + clash.text + "; rename one of the two, and wherever "
+                   "the game's own files refer to it by name, there as well");
     ok = false;
   }
   if (!ok) return false;

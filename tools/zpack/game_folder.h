@@ -1,6 +1,7 @@
-// The game folder as the packer sees it: every regular file below the folder, named as the installer
-// names it (relative, backslash separators), checked, sorted the way the package lists its entries, plus
-// the install manifest that the packer generates.
+// The game folder as the packer sees it: every file below the folder, named as the installer names it
+// (relative, backslash separators), checked, sorted the way the package lists its entries, plus the
+// install manifest that the packer generates. Links are followed: they are the maker's own, and the
+// package holds what the folder shows.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,12 +38,23 @@ uint64_t FileTimeFromUnix(int64_t seconds, long nanoseconds);
 // The manifest text for entries in directory order: one line per name, each ended by CR LF.
 std::string ManifestText(const std::vector<GameFile>& files);
 
-// Scans root into files, in ascending case-insensitive name order, the generated manifest included (its
-// time is the newest time among the other files). On a refused name (all of them are listed) or a read
-// problem, returns false with the reasons in error, one per line.
+// A file packed beside the folder's own under an entry name of its choosing (scripts/build adds the
+// uninstaller it builds so, and never writes into the maker's folder).
+struct AddedFile {
+  std::string name;  // entry name, either separator
+  std::string path;
+};
+
+// Scans root into files, in ascending case-insensitive name order, the added files and the generated
+// manifest included (its time is the newest time among the other files). A link to a file is taken as
+// that file, a link to a folder as that folder; each link followed and each empty folder (a package
+// holds files only) gets a line "zpack: ..." on standard error. On a refused name or path (all of them
+// are listed: a dangling link, a loop, what is neither a file nor a folder) or a read problem, returns
+// false with the reasons and what to do in error, one per line; paths are named below root as given.
 // Without withManifest (an add-on package) no manifest is generated and a file of that name is refused,
 // since installing the add-on would replace the game's manifest with it.
-bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string* error, bool withManifest = true);
+bool ScanGameFolder(const char* root, std::vector<GameFile>* files, std::string* error, bool withManifest = true,
+                    const std::vector<AddedFile>& added = {});
 
 // A name as it can be shown in a message: bytes outside printable ASCII as \xNN.
 std::string PrintableName(const std::string& name);

@@ -81,7 +81,8 @@ bool WriteBytes(Writer* w, const void* data, size_t length, std::string* error) 
 std::string LimitText(uint64_t limit) {
   std::string text = std::to_string(limit) + " bytes";
   if (limit % (1u << 20) == 0) text += " (" + std::to_string(limit >> 20) + " MiB)";
-  return text + ", more than a setup program can carry";
+  return text + ", more than a setup program can carry; leave files out (an add-on carries a package of its own) or make "
+                "them smaller";
 }
 
 bool TakeBlock(void* context, uint32_t file, uint32_t block, const BlockHeader& header, const uint8_t* data,
@@ -177,7 +178,7 @@ std::string DigestText(const uint8_t digest[16]) {
 bool BuildPackage(const PackOptions& options, PackSummary* summary, std::string* error) {
   *summary = PackSummary{};
   std::vector<GameFile> files;
-  if (!ScanGameFolder(options.gameDir, &files, error, options.withManifest)) return false;
+  if (!ScanGameFolder(options.gameDir, &files, error, options.withManifest, options.added)) return false;
   summary->entries = uint32_t(files.size());
 
   std::string tempName, digestTemp;

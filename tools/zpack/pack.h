@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/format.h"
+#include "tools/zpack/game_folder.h"
 
 struct PackOptions {
   const char* gameDir = nullptr;
@@ -12,6 +14,7 @@ struct PackOptions {
   unsigned threads = 0;                  // compression workers; 0: one per hardware thread
   bool showProgress = false;             // a progress line on standard error
   bool withManifest = true;              // false for an add-on package: it must not replace the game's manifest
+  std::vector<AddedFile> added;          // files packed beside the folder's own
   uint64_t sizeLimit = kPackageSizeLimit;  // an archive must stay below this many bytes
 };
 
