@@ -96,7 +96,9 @@ scenario_begin() {
   USER_TEMP=$USER_PROFILE/Temp
 }
 
-# scenario_end: ends whatever still runs in the prefix; the prefix is removed when the scenario passed.
+# scenario_end: ends whatever still runs in the prefix and removes the prefix (a Windows of its own, more
+# than a gigabyte after a copy). A failed scenario keeps its log, its state files and its screenshots;
+# E2E_KEEP_PREFIX=1 keeps its prefix too, to look into.
 scenario_end() {
   local rc=$1
   if [ -n "$PROG_PID" ] && kill -0 "$PROG_PID" 2> /dev/null; then
@@ -110,16 +112,15 @@ scenario_end() {
     rm -rf "$SCEN_DIR/prefix"
     return 0
   fi
+  [ "${E2E_KEEP_PREFIX:-0}" = 1 ] || rm -rf "$SCEN_DIR/prefix"
   [ "$rc" -ne 0 ] && [ ! -s "$FAILURES" ] && echo "scenario stopped early (status $rc)" >> "$FAILURES"
   return 1
 }
 
 # ---------------------------------------------------------------- checks
 
-fail() {
-  printf '%s\n' "$*" >> "$FAILURES"
-  printf '    FAIL %s\n' "$*" >&2
-}
+# fail WHAT: notes a failure of the scenario; run.sh prints the scenario's failures once, under its line.
+fail() { printf '%s\n' "$*" >> "$FAILURES"; }
 
 # check_eq WHAT EXPECTED ACTUAL
 check_eq() {

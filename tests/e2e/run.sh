@@ -6,7 +6,8 @@
 #
 # DIST_DIR holds Setup.exe, Uninstall.exe, AddOnSetup.exe, package.bin, addon.bin and zpack. Screenshots
 # of every page: build/screens/<scenario>/NN-<page>.png; work folders: build/e2e/ (a failed scenario keeps
-# its prefix and log there). The last line is "N passed, M failed"; the exit status is non-zero on failure.
+# its log there, and its prefix with E2E_KEEP_PREFIX=1). Each scenario's line is followed by its failures,
+# once. The last line is "N passed, M failed"; the exit status is non-zero on failure.
 set -uo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 DIST_DIR [SCENARIO...]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)

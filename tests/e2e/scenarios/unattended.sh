@@ -384,12 +384,14 @@ scenario_one_run_at_a_time() {
   end_program 30
   check_eq "exit code of the refused run with windows" 0 "$PROG_STATUS"
   kill -9 "$HOLDER_PID" 2> /dev/null
+  { wait "$HOLDER_PID"; } 2> /dev/null
   wine_wait_prefix
   unattended_install_default || return 1
   # Over an installation.
   hold_with_setup repair-question || return 1
   for program in Setup.exe AddOnSetup.exe Uninstall.exe; do refused_while_held over "$program"; done
   kill -9 "$HOLDER_PID" 2> /dev/null
+  { wait "$HOLDER_PID"; } 2> /dev/null
   wine_wait_prefix
   EXPECTED_STATUS=0 expect_unattended 'C:\dist\Setup.exe' "/S /LOG=\"$LOG_DIR_WIN\\repair.log\""
   EXPECTED_STATUS=0 expect_unattended 'C:\dist\AddOnSetup.exe' "/S /LOG=\"$LOG_DIR_WIN\\addon.log\""
