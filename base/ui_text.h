@@ -60,6 +60,11 @@ enum UiText {
   FilesLeftMore,
   FilesLeftAdvice,
   SwitchesHelp,
+  FolderSwitchHelp,
+  FolderNotBelowARoot,
+  FolderTooLong,
+  FolderReserved,
+  InstalledElsewhere,
   UiTextCount,
 };
 

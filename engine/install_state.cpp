@@ -1,6 +1,7 @@
 #include "engine/install_state.h"
 
 char gInstallFolder[kPathSize];
+char gChosenFolder[kPathSize];
 char gGroupFolder[kPathSize] = "Vantrel\\Zarlo";
 int gMakerGroupChoice = 1;
 int gDesktopIcons = 1;

@@ -19,8 +19,13 @@ extern int gInstallFolderMade;
 
 constexpr const char kMakerGroupFolder[] = "Vantrel\\Zarlo";
 
+// The installation folder that the command line names (/D=PATH, the setup program only), as written;
+// empty without the switch. It becomes the installation folder once it passes the rules below.
+extern char gChosenFolder[kPathSize];
+
 // The rules of a folder that can hold the game, one each: whether a recorded folder counts as an
-// installation, by InstallFolderRule (engine/registry_records.h). Anything else would put the game's names, or the removal of them, where
+// installation and whether a folder named on the command line is taken, both by InstallFolderRule
+// (engine/registry_records.h). Anything else would put the game's names, or the removal of them, where
 // the record does not say, or among the system's and the users' own files.
 enum class FolderRule : uint8_t {
   Kept,           // none is broken
