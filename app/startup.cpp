@@ -196,11 +196,15 @@ bool CheckWindowsVersion() {
   return false;
 }
 
-void ShowSwitches() { ShowMessageBox(nullptr, Text(SwitchesHelp), MB_ICONINFORMATION); }
+void ShowSwitches() {
+  char text[1024];  // only the setup program takes /D=
+  FormatText(text, sizeof text, Text(SwitchesHelp), kSetupKind == FullSetup ? Text(FolderSwitchHelp) : "");
+  ShowMessageBox(nullptr, text, MB_ICONINFORMATION);
+}
 
 bool EndsAtTheStart(const char* commandLine, Switches* switches, int* exitCode) {
   *exitCode = kExitDone;
-  ReadSwitches(commandLine, switches);
+  ReadSwitches(commandLine, switches, kSetupKind == FullSetup ? gChosenFolder : nullptr);
   if (switches->help) {  // shown even with /S: it was asked for, and nothing else is done
     ShowSwitches();
     return true;
@@ -256,7 +260,8 @@ bool OpenLogOfRun(Switches* switches, const char* commandLine) {
 }
 
 int RefuseCommandLine(const char* unknown) {
-  LogFormat("Refused: %s is no switch of this program (/S, /LOG=PATH, /?)", unknown);
+  LogFormat("Refused: %s is no switch of this program (%s)", unknown,
+            kSetupKind == FullSetup ? "/S, /LOG=PATH, /D=PATH, /?" : "/S, /LOG=PATH, /?");
   return kExitBadCommandLine;
 }
 

@@ -56,6 +56,11 @@ const char* const kUiText[UiTextCount] = {
     /* FilesLeft */ "Zarlo could not be removed completely. These files are still there:",
     /* FilesLeftMore */ "\nand %u more",
     /* FilesLeftAdvice */ "Close Zarlo and any program that may be using these files, then run the un-install procedure again.",
-    /* SwitchesHelp */ "Switches, in any letter case:\n\n/S - runs without any window or message; the exit code tells the result\n/LOG=PATH - adds a log of the run to the file PATH (quotes allowed: /LOG=\"C:\\My Logs\\zarlo.log\")\n/? - shows this list\n\nExit codes with /S: 0 done, 1603 failed (the log says why), 1605 Zarlo is not installed, 1618 another setup program of Zarlo is running, 1633 this Windows or its DirectX cannot run Zarlo, 1639 a word that is no switch.",
+    /* SwitchesHelp */ "Switches, in any letter case:\n\n/S - runs without any window or message; the exit code tells the result\n/LOG=PATH - adds a log of the run to the file PATH (quotes allowed: /LOG=\"C:\\My Logs\\zarlo.log\")%s\n/? - shows this list\n\nExit codes with /S: 0 done, 1603 failed (the log says why), 1605 Zarlo is not installed, 1618 another setup program of Zarlo is running, 1633 this Windows or its DirectX cannot run Zarlo, 1639 a word that is no switch.",
     /* AnotherRun */ "Another setup program of Zarlo is running. Try again when it has finished.",
+    /* FolderSwitchHelp */ "\n/D=PATH - installs Zarlo into the folder PATH, or repairs the installation there (quotes allowed: /D=\"D:\\My Games\\Zarlo\"); with /S, a folder that cannot hold Zarlo ends the run with 1639",
+    /* FolderNotBelowARoot */ "Zarlo cannot be installed into %s: the installation folder must be a full path to a folder below a drive or a network share, such as D:\\Games\\Zarlo.",
+    /* FolderTooLong */ "Zarlo cannot be installed into %s: the path is too long to leave room for the names of the game's files.",
+    /* FolderReserved */ "Zarlo cannot be installed into %s: that folder belongs to Windows or to its users (such as the Windows folder, Program Files, a user's profile or Documents). Choose a folder of its own, such as D:\\Games\\Zarlo.",
+    /* InstalledElsewhere */ "Zarlo is already installed in %s. To install it into another folder, uninstall it first; to repair it, name that folder.",
 };

@@ -61,6 +61,11 @@ enum UiText {
   FilesLeftAdvice,
   SwitchesHelp,
   AnotherRun,
+  FolderSwitchHelp,
+  FolderNotBelowARoot,
+  FolderTooLong,
+  FolderReserved,
+  InstalledElsewhere,
   UiTextCount,
 };
 

@@ -76,12 +76,17 @@ bool ReadInstallLocation() {
   // so does one of the system's or the users' own folders (the Windows folder, Program Files, a profile
   // or its Documents, a drive's root...): the game never goes there, and nothing of it may be removed.
   if (!CopyText(gInstallFolder, sizeof gInstallFolder, value) ||
-      !AppendText(gInstallFolder, sizeof gInstallFolder, "\\") ||
-      !IsUsableInstallFolder(gInstallFolder, LongestInstalledName()) || IsReservedFolderPath(value)) {
+      !AppendText(gInstallFolder, sizeof gInstallFolder, "\\") || InstallFolderRule(gInstallFolder) != FolderRule::Kept) {
     gInstallFolder[0] = 0;
     return false;
   }
   return true;
+}
+
+FolderRule InstallFolderRule(const char* folder) {
+  const FolderRule rule = FolderPathRule(folder, LongestInstalledName());
+  if (rule != FolderRule::Kept) return rule;
+  return IsReservedFolderPath(folder) ? FolderRule::Reserved : FolderRule::Kept;
 }
 
 bool WriteInstallRecords() {

@@ -398,7 +398,7 @@ void RemoveFolderTree(const char* path, RemovalReport* report) {
 bool RunUninstall(OrphanedFilesOffer offerOrphanedFiles, bool uninstallerRuns) {
   // An installation folder that is empty or relative would make every name of the manifest relative to
   // the current folder or the current drive: there is nothing of the game to remove then.
-  if (!IsUsableInstallFolder(gInstallFolder, TextLength(kManifestName + 1))) {
+  if (FolderPathRule(gInstallFolder, TextLength(kManifestName + 1)) != FolderRule::Kept) {
     LogText(kIncompleteText);
     return false;
   }

@@ -3,7 +3,7 @@
 namespace {
 // One word of the command line, quotes removed; a word longer than the buffer is cut and marked.
 struct Word {
-  char text[kPathSize + 8];  // "/LOG=" and the longest path
+  char text[kPathSize + 8];  // "/LOG=" or "/D=" and the longest path
   bool cut;
 };
 
@@ -42,10 +42,17 @@ bool IsExactly(const char* text, const char* expected) {
 void NoteUnknown(Switches* switches, const char* word) {
   if (!switches->unknown[0]) CopyText(switches->unknown, sizeof switches->unknown, word);
 }
+
+// "/LOG=PATH" and "/D=PATH": the switch with a path that fits a path buffer.
+bool IsPathSwitch(const Word& word, const char* name) {
+  const size_t length = TextLength(name);
+  return !word.cut && StartsNoCase(word.text, name) && word.text[length] && TextLength(word.text + length) < kPathSize;
+}
 }  // namespace
 
-void ReadSwitches(const char* commandLine, Switches* switches) {
+void ReadSwitches(const char* commandLine, Switches* switches, char* folder) {
   *switches = Switches{};
+  if (folder) folder[0] = 0;
   Word word;
   for (const char* at = commandLine ? commandLine : ""; NextWord(at, &word);) {
     const char* text = word.text;
@@ -55,8 +62,10 @@ void ReadSwitches(const char* commandLine, Switches* switches) {
       switches->help = true;
     } else if (!word.cut && IsExactly(text, kRelaunchSwitch)) {
       switches->relaunch = true;
-    } else if (!word.cut && StartsNoCase(text, "/LOG=") && text[5] && TextLength(text + 5) < kPathSize) {
+    } else if (IsPathSwitch(word, "/LOG=")) {
       CopyText(switches->logPath, sizeof switches->logPath, text + 5);  // the last one counts
+    } else if (folder && IsPathSwitch(word, "/D=")) {
+      CopyText(folder, kPathSize, text + 3);  // the last one counts, as for /LOG=
     } else {
       NoteUnknown(switches, text);
     }

@@ -380,11 +380,35 @@ bool RemoveBelow(FolderHandle folder, RemovalReport* report, const char* prefix)
   return walk.clean;
 }
 
+namespace {
+// A folder not there yet: asked of the deepest folder above it that is there, with the parts below that
+// folder that would be made. A folder above that is there but does not open is passed over: nothing can
+// be made in it either.
+bool WouldBeReserved(const char* path) {
+  char above[kPathSize];
+  if (!CopyText(above, sizeof above, path)) return true;
+  size_t length = TextLength(above);
+  for (;;) {
+    while (length && IsPathSeparator(above[length - 1])) above[--length] = 0;
+    const char* last = LastPathPart(above);
+    if (last == above) return false;
+    length = size_t(last - above);  // the folder above, with its separator ("C:\Games\", "C:\")
+    above[length] = 0;
+    if (FolderHandle folder = HoldFolder(above)) {
+      const bool reserved = IsReservedBelow(folder, path + length);
+      ReleaseFolder(folder);
+      return reserved;
+    }
+  }
+}
+}  // namespace
+
 bool IsReservedFolderPath(const char* path) {
-  FolderHandle folder = HoldGameFolder(path);
+  PartKind found = PartKind::Missing;
+  FolderHandle folder = HoldGameFolder(path, nullptr, &found);
   // A folder that is there but does not open (another user's profile, to a standard user) cannot be
   // shown to be an ordinary one.
-  if (!folder) return FolderExists(path);
+  if (!folder) return found == PartKind::Missing ? WouldBeReserved(path) : FolderExists(path);
   if (!IsReservedFolder(folder)) return false;
   // A folder of the system's or a user's is not the run's to hold.
   char key[kPathSize];

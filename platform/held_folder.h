@@ -92,6 +92,11 @@ void PartNameText(const PartName& name, char* text, size_t capacity);
 // (Program Files, ProgramData, the public folders, the user's own, each also in every other profile);
 // a profile; and any folder that holds one of these.
 bool IsReservedFolder(FolderHandle folder);
+// The same question for folders not there yet, which cannot be opened to be named: true when a folder
+// made at below (a relative path, backslashes between its parts) in folder, or one made on the way to
+// it, would be reserved. Asked by folder's own final name with the parts appended: a folder in the
+// profiles folder would be a profile, one below the Windows folder is the system's.
+bool IsReservedBelow(FolderHandle folder, const char* below);
 
 // ---- walking (held_folder.cpp)
 
@@ -188,6 +193,9 @@ void NoteLeftOver(RemovalReport* report, const char* name);
 // but the dot folders stays.
 bool RemoveBelow(FolderHandle folder, RemovalReport* report, const char* prefix);
 // True when the game folder at path, held for the run (HoldGameFolder), is a reserved folder (see
-// IsReservedFolder; the run then lets go of it again), or is there but cannot be opened to tell; false
-// when nothing is there.
+// IsReservedFolder; the run then lets go of it again), or is there but cannot be opened to tell. When
+// nothing is there yet: whether it, or a folder made on the way to it, would be reserved, asked of the
+// deepest folder above it that is there (IsReservedBelow; reached by name, links followed, as the
+// folders above a game folder are); nothing is made. False when no folder above it is there to ask
+// (a drive that does not exist): nothing can be made there either.
 bool IsReservedFolderPath(const char* path);

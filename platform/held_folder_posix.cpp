@@ -216,14 +216,37 @@ void PartNameText(const PartName& name, char* text, size_t capacity) {
 }
 
 // The host's reserved folders are the ones a test names, and the root: a folder is reserved when it is
-// one of them or holds one.
+// one of them or holds one. One that is not there is compared as the test names it.
+namespace {
+bool HoldsReserved(const std::string& self) {
+  for (const std::string& reserved : Host().reservedFolders) {
+    std::string real = RealPath(reserved);
+    if (real.empty()) real = reserved;
+    if (IsSameOrBelow(real, self)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool IsReservedFolder(FolderHandle folder) {
   if (!folder) return false;
   std::string self = RealPath("/proc/self/fd/" + std::to_string(ToDescriptor(folder)));
-  if (self.empty() || self == "/") return true;
-  for (const std::string& reserved : Host().reservedFolders) {
-    std::string real = RealPath(reserved);
-    if (!real.empty() && IsSameOrBelow(real, self)) return true;
+  return self.empty() || self == "/" || HoldsReserved(self);
+}
+
+bool IsReservedBelow(FolderHandle folder, const char* below) {
+  if (!folder) return false;
+  std::string name = RealPath("/proc/self/fd/" + std::to_string(ToDescriptor(folder)));
+  if (name.empty()) return true;
+  for (const char* part = below; *part;) {
+    size_t size = 0;
+    while (part[size] && !IsPathSeparator(part[size])) ++size;
+    if (size) {
+      name += (name == "/" ? "" : "/") + std::string(part, size);
+      if (HoldsReserved(name)) return true;
+    }
+    part += size;
+    if (*part) ++part;
   }
   return false;
 }

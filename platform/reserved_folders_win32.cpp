@@ -452,19 +452,10 @@ bool IsInProfiles(const Name& name, const wchar_t* profiles, size_t length) {
   }
   return false;
 }
-}  // namespace
 
-bool IsReservedFolder(FolderHandle folder) {
-  HANDLE handle = static_cast<HANDLE>(folder);
-  if (!handle || handle == INVALID_HANDLE_VALUE) return false;
-  GatherListOnce();
-  Name name;
-  Naming naming = NameOf(handle, name);
-  // No reserved folder's name is that long, nor any folder's that holds one.
-  if (naming == Naming::TooLong) return gListShort;
-  // A folder the system cannot name cannot be shown to be none of them.
-  if (naming == Naming::Unnamed || name.length == 0 || gListShort) return true;
-  if (IsVolumeRoot(handle, name)) return true;
+// A folder's final name among the reserved ones: one of them, one that holds one, one below a tree of
+// them, or one in a folder of profiles (see IsInProfiles).
+bool IsListed(const Name& name) {
   for (size_t at = 0; at < gListUsed;) {
     const wchar_t* entry = gList + at + 1;
     size_t length = wcslen(entry);
@@ -472,6 +463,56 @@ bool IsReservedFolder(FolderHandle folder) {
     if (gList[at] == kTree && IsOrHolds(entry, length, name.units, name.length)) return true;
     if (gList[at] == kProfiles && IsInProfiles(name, entry, length)) return true;
     at += length + 2;
+  }
+  return false;
+}
+
+// The final name of an open folder, for the questions below: Named, or the answer that the name alone
+// gives (*answer).
+bool NameToAsk(HANDLE handle, Name& name, bool* answer) {
+  GatherListOnce();
+  Naming naming = NameOf(handle, name);
+  // No reserved folder's name is that long, nor any folder's that holds one.
+  if (naming == Naming::TooLong) *answer = gListShort;
+  // A folder the system cannot name cannot be shown to be none of them.
+  else if (naming == Naming::Unnamed || name.length == 0 || gListShort) *answer = true;
+  else return true;
+  return false;
+}
+}  // namespace
+
+bool IsReservedFolder(FolderHandle folder) {
+  HANDLE handle = static_cast<HANDLE>(folder);
+  if (!handle || handle == INVALID_HANDLE_VALUE) return false;
+  Name name;
+  bool answer = true;
+  if (!NameToAsk(handle, name, &answer)) return answer;
+  return IsVolumeRoot(handle, name) || IsListed(name);
+}
+
+bool IsReservedBelow(FolderHandle folder, const char* below) {
+  HANDLE handle = static_cast<HANDLE>(folder);
+  if (!handle || handle == INVALID_HANDLE_VALUE) return false;
+  Name name;
+  bool answer = true;
+  if (!NameToAsk(handle, name, &answer)) return answer;
+  wchar_t parts[kPathSize];
+  if (MultiByteToWideChar(CP_ACP, 0, below, -1, parts, int(kPathSize)) <= 0) return true;
+  // Each folder that would be made, from the first below folder to the last, in the names' one form.
+  for (const wchar_t* part = parts; *part;) {
+    size_t size = 0;
+    while (part[size] && !IsPathSeparator(part[size])) ++size;
+    if (size) {
+      if (name.length + 1 + size >= kNameUnits) return gListShort;
+      name.units[name.length++] = L'\\';
+      memcpy(name.units + name.length, part, size * sizeof(wchar_t));
+      CharUpperBuffW(name.units + name.length, DWORD(size));
+      name.length += size;
+      name.units[name.length] = 0;
+      if (IsListed(name)) return true;
+    }
+    part += size;
+    if (*part) ++part;
   }
   return false;
 }

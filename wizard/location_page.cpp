@@ -1,10 +1,11 @@
-// The location page: shows the fixed installation folder, checks its drive's free space and creates the
-// folder on request.
+// The location page: shows the installation folder (the default one, the recorded one, or the one the
+// command line names), checks its drive's free space and creates the folder on request.
 #include <shlobj.h>
 
 #include "archive/extract.h"
 #include "base/ids.h"
 #include "engine/install_state.h"
+#include "engine/registry_records.h"
 #include "platform/file_access.h"
 #include "platform/held_folder.h"
 #include "platform/message_box.h"
@@ -23,7 +24,28 @@ constexpr uint64_t kFreeSpaceMinimumKiB = 30720;  // 30 MiB
 void OpenLocation(HWND page) {
   if (gRepairFlag == 0) DefaultInstallFolder(gInstallFolder, sizeof gInstallFolder);
   else DropFinalBackslash(gInstallFolder);
-  SetDlgItemTextA(page, IDC_FOLDER, gInstallFolder);
+  // A folder named on the command line is shown as it was written: Next takes it, or says why not.
+  SetDlgItemTextA(page, IDC_FOLDER, gChosenFolder[0] ? gChosenFolder : gInstallFolder);
+}
+
+UiText RefusalOf(FolderRule rule) {
+  switch (rule) {
+    case FolderRule::NotBelowARoot: return FolderNotBelowARoot;
+    case FolderRule::NoRoom: return FolderTooLong;
+    case FolderRule::Reserved: return FolderReserved;
+    case FolderRule::Kept: break;
+  }
+  return UiTextCount;
+}
+
+// The same folder by its text, letter case and a final backslash aside.
+bool SameFolderText(const char* a, const char* b) {
+  char first[kPathSize], second[kPathSize];
+  CopyText(first, sizeof first, a);
+  CopyText(second, sizeof second, b);
+  DropFinalBackslash(first);
+  DropFinalBackslash(second);
+  return CompareNoCase(first, second) == 0;
 }
 
 // True when the folder is there (a file of that name counts) or was created: on the user's word when
@@ -48,10 +70,36 @@ bool FolderReady(HWND page) {
 
 int LocationButton(HWND page, int id) {
   if (id != IDC_NEXT) return id;
-  GetDlgItemTextA(page, IDC_FOLDER, gInstallFolder, int(sizeof gInstallFolder));
+  if (gChosenFolder[0]) {
+    if (!TakeChosenFolder(page)) return 0;
+  } else {
+    GetDlgItemTextA(page, IDC_FOLDER, gInstallFolder, int(sizeof gInstallFolder));
+  }
   return SettleInstallFolder(page) ? IDC_NEXT : 0;
 }
 }  // namespace
+
+bool TakeChosenFolder(HWND page) {
+  UiText refusal = UiTextCount;
+  const char* named = gChosenFolder;
+  if (gRepairFlag) {
+    // The recorded folder stays as the record spells it.
+    if (SameFolderText(gInstallFolder, gChosenFolder)) return true;
+    refusal = InstalledElsewhere;
+    DropFinalBackslash(gInstallFolder);
+    named = gInstallFolder;
+  } else {
+    char folder[kPathSize];  // with its final backslash, as the rules take a folder
+    CopyText(folder, sizeof folder, gChosenFolder);
+    DropFinalBackslash(folder);
+    const bool fits = AppendText(folder, sizeof folder, "\\");
+    refusal = RefusalOf(fits ? InstallFolderRule(folder) : FolderRule::NoRoom);
+    if (refusal == UiTextCount) return CopyText(gInstallFolder, sizeof gInstallFolder, folder);
+  }
+  FormatText(gMessageBuffer, sizeof gMessageBuffer, Text(refusal), named);
+  ShowMessageBox(page, gMessageBuffer, MB_ICONERROR);
+  return false;
+}
 
 bool SettleInstallFolder(HWND page) {
   DropFinalBackslash(gInstallFolder);

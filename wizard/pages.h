@@ -30,6 +30,12 @@ StartMenuResult RunStartMenuStep();
 // when the user chose to remove what is left.
 bool OfferOrphanedFiles();
 
+// The folder that the command line names (gChosenFolder), taken as the installation folder before
+// anything is done: it obeys the rules of a recorded folder (InstallFolderRule), and over a repair
+// (gRepairFlag, gInstallFolder the recorded folder) it is the recorded folder, letter case and a final
+// backslash aside. True with gInstallFolder the folder to settle; otherwise the refusal is shown, owned
+// by page (unattended: in the log), and the installation folder is not changed.
+bool TakeChosenFolder(HWND page);
 // What Next on the location page settles, on gInstallFolder: its drive has the free space, and the folder
 // is there (made on the user's word; without a page, at once). True with the folder's final backslash.
 bool SettleInstallFolder(HWND page);

@@ -43,11 +43,15 @@ int RunUnattendedFullSetup() {
   }
   LogText(sentence);
   // As the opening question decides: a record that is refused counts as none; a record without a folder
-  // is repaired into the default folder.
+  // is repaired into the default folder, or the one the command line names.
   gFirstInstallation = !ReadInstallLocation();
   gRepairFlag = gInstallFolder[0] ? 1 : 0;
-  if (!gRepairFlag) DefaultInstallFolder(gInstallFolder, sizeof gInstallFolder);
-  else DropFinalBackslash(gInstallFolder);  // as the location page shows it
+  if (gChosenFolder[0]) {
+    if (!TakeChosenFolder(nullptr)) return kExitBadCommandLine;
+  } else if (!gRepairFlag) {
+    DefaultInstallFolder(gInstallFolder, sizeof gInstallFolder);
+  }
+  DropFinalBackslash(gInstallFolder);  // as the location page shows it
   LogFormat(gFirstInstallation ? "Installing Zarlo into %s" : "Repairing Zarlo in %s", gInstallFolder);
   if (!SettleInstallFolder(nullptr) || !RunInstall()) return kExitFailed;
   DeleteAllShortcuts();

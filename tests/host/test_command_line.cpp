@@ -1,5 +1,5 @@
 // The switches of the three programs as one table: letter case, quotes, switches anywhere, unknown words
-// and the relaunch switch among the others.
+// and the relaunch switch among the others; the setup program's folder switch as a table of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +59,58 @@ TEST(CommandLine, ReadsTheSwitchesAnywhereInAnyLetterCase) {
   }
 }
 
+// /D=PATH: read as /LOG= is, by the setup program; to the other two programs a word that is no switch.
+TEST(CommandLine, ReadsTheFolderSwitchOfTheSetupProgramOnly) {
+  const std::string longest(259, 'f'), tooLong(260, 'f');
+  struct Case {
+    std::string line;
+    std::string folder, unknown;  // as the setup program reads the line
+    std::string otherUnknown;     // as the uninstaller and the add-on setup read it
+  } const cases[] = {
+      {"/D=E:\\Games\\Zarlo", "E:\\Games\\Zarlo", "", "/D=E:\\Games\\Zarlo"},
+      {"/d=e:\\games", "e:\\games", "", "/d=e:\\games"},
+      {"/S /D=\"E:\\My Games\\Zarlo\"", "E:\\My Games\\Zarlo", "", "/D=E:\\My Games\\Zarlo"},
+      {"\"/D=E:\\My Games\\Zarlo\" /S", "E:\\My Games\\Zarlo", "", "/D=E:\\My Games\\Zarlo"},
+      {"/D=E:\\\"My Games\"\\Zarlo", "E:\\My Games\\Zarlo", "", "/D=E:\\My Games\\Zarlo"},
+      // A backslash before the closing quote is part of the path, not an escape.
+      {"/D=\"E:\\Games\\\" /S", "E:\\Games\\", "", "/D=E:\\Games\\"},
+      // Unquoted, a blank ends the path: the rest is a word of its own.
+      {"/D=E:\\My Games", "E:\\My", "Games", "/D=E:\\My"},
+      // Taken as written; the installation refuses what cannot hold the game.
+      {"/D=Games\\Zarlo", "Games\\Zarlo", "", "/D=Games\\Zarlo"},
+      {"/D=C:\\", "C:\\", "", "/D=C:\\"},
+      {"/D=" + longest, longest, "", ("/D=" + longest).substr(0, 63)},
+      {"/D=" + tooLong, "", ("/D=" + tooLong).substr(0, 63), ("/D=" + tooLong).substr(0, 63)},
+      {"/D=\"" + tooLong + "\"", "", ("/D=" + tooLong).substr(0, 63), ("/D=" + tooLong).substr(0, 63)},
+      {"/D=", "", "/D=", "/D="},
+      {"/D=\"\" /S", "", "/D=", "/D="},
+      {"/D E:\\Games", "", "/D", "/D"},
+      {"/DIR=E:\\Games", "", "/DIR=E:\\Games", "/DIR=E:\\Games"},
+      // Repeated: the last one counts, as for /LOG=; one that names no path is unknown and counts for nothing.
+      {"/D=E:\\One /D=E:\\Two", "E:\\Two", "", "/D=E:\\One"},
+      {"/D=E:\\One /D=", "E:\\One", "/D=", "/D=E:\\One"},
+  };
+  for (const Case& c : cases) {
+    Switches s;
+    char folder[kPathSize] = "stale";
+    ReadSwitches(c.line.c_str(), &s, folder);
+    EXPECT_EQ(std::string(folder), c.folder) << c.line;
+    EXPECT_EQ(std::string(s.unknown), c.unknown) << c.line;
+    EXPECT_EQ(s.silent, c.line.find("/S") != std::string::npos) << c.line;
+    EXPECT_STREQ(s.logPath, "") << c.line;
+    ReadSwitches(c.line.c_str(), &s);
+    EXPECT_EQ(std::string(s.unknown), c.otherUnknown) << c.line;
+  }
+  // The other switches beside it are read as always.
+  Switches s;
+  char folder[kPathSize];
+  ReadSwitches("/log=C:\\x.log /D=\"E:\\G\" /s", &s, folder);
+  EXPECT_TRUE(s.silent);
+  EXPECT_STREQ(s.logPath, "C:\\x.log");
+  EXPECT_STREQ(folder, "E:\\G");
+  EXPECT_STREQ(s.unknown, "");
+}
+
 TEST(CommandLine, PassesTheSwitchesOnQuoted) {
   struct Case {
     const char* line;
@@ -70,6 +122,8 @@ TEST(CommandLine, PassesTheSwitchesOnQuoted) {
       {"/s", 64, true, "/S"},
       {"/log=C:\\x.log", 64, true, "/LOG=\"C:\\x.log\""},
       {"/? /bogus", 64, true, ""},
+      // The uninstaller takes no /D=: with windows it ignores it, and its copy never sees it.
+      {"/D=\"E:\\My Games\\Zarlo\" /log=C:\\x.log", 64, true, "/LOG=\"C:\\x.log\""},
       {"/S /LOG=C:\\x.log", 19, true, "/S /LOG=\"C:\\x.log\""},
       {"/S /LOG=C:\\x.log", 18, false, nullptr},
   };

@@ -322,6 +322,43 @@ TEST_F(HeldFolders, TheForcedRemovalRefusesALinkAndAReservedFolder) {
   EXPECT_TRUE(IsLink(drive / "Games/Linked"));
 }
 
+// A folder that is not there yet cannot be opened to be named: it is asked of the deepest folder above
+// it that is there, for itself and for every folder that would be made on the way to it. Asking makes
+// nothing and holds nothing.
+TEST_F(HeldFolders, AFolderNotThereYetIsReservedWhereItWouldBeMade) {
+  MakeFolders(drive / "Users/me/Documents");
+  struct Case {
+    const char* path;
+    bool reserved;
+  } const cases[] = {
+      {"C:\\Users\\me\\Documents\\", true},  // there: held and asked itself
+      {"C:\\Users\\me\\Documents\\Zarlo\\", false},
+      {"C:\\Users\\me\\Saved Games\\", true},
+      {"C:\\Users\\other\\Documents\\", true},
+      // Users\other would be made on the way, and would hold a reserved folder.
+      {"C:\\Users\\other\\Games\\Zarlo\\", true},
+      {"C:\\Users\\me\\Games\\Zarlo\\", false},
+      {"C:\\Games\\New\\Zarlo", false},
+      {"C:/Users/other/Games/", true},
+      {"Q:\\Games\\Zarlo\\", false},  // no folder above it is there: nothing can be made either
+  };
+  for (const Case& c : cases) {
+    ResetHostRecord();
+    Host().driveC = drive.path();
+    // The last two are not there yet.
+    Host().reservedFolders = {drive / "Users/me/Documents", drive / "Users/other/Documents",
+                              drive / "Users/me/Saved Games"};
+    EXPECT_EQ(IsReservedFolderPath(c.path), c.reserved) << c.path;
+    if (!PathExists(HostPath(c.path))) {
+      EXPECT_EQ(HeldGameFolder(c.path), nullptr) << c.path;
+    }
+  }
+  EXPECT_FALSE(PathExists(drive / "Users/other"));
+  EXPECT_FALSE(PathExists(drive / "Users/me/Saved Games"));
+  EXPECT_FALSE(PathExists(drive / "Users/me/Games"));
+  EXPECT_FALSE(PathExists(drive / "Games/New"));
+}
+
 // Links are removed as links, never entered: two loops and a folder link cost no open of their own.
 TEST_F(HeldFolders, TheForcedRemovalEntersOnlyRealFolders) {
   Put(game + "/data root/levels/one.lvl", "1");

@@ -58,7 +58,7 @@ TEST_F(StartOfRun, AnUnattendedRunRefusesAWordThatIsNoSwitch) {
   EXPECT_FALSE(RunLogIsOpen());  // the run has ended: its log is closed
   EXPECT_EQ(Entries(log), (std::vector<std::string>{
                               "Zarlo Setup v1.0 started with the command line: " + commandLine,
-                              "Refused: /quiet is no switch of this program (/S, /LOG=PATH, /?)",
+                              "Refused: /quiet is no switch of this program (/S, /LOG=PATH, /D=PATH, /?)",
                               "Result: 1639 (a bad command line)",
                           }));
   EXPECT_EQ(TakeMessageTexts(), Texts{});

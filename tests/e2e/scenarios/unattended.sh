@@ -197,7 +197,7 @@ scenario_unattended_bad_switch() {
   EXPECTED_STATUS=1639 expect_unattended 'C:\dist\Setup.exe' "/S /LOG=\"$LOG_DIR_WIN\\bad.log\" /quiet"
   EXPECTED_STATUS=1639 expect_unattended 'C:\dist\Uninstall.exe' "/norestart /s /LOG=\"$LOG_DIR_WIN\\bad.log\""
   check_log "$(log_file bad.log)" \
-    'Refused: /quiet is no switch of this program (/S, /LOG=PATH, /?)' \
+    'Refused: /quiet is no switch of this program (/S, /LOG=PATH, /D=PATH, /?)' \
     'Refused: /norestart is no switch of this program (/S, /LOG=PATH, /?)' \
     'Result: 1639 (a bad command line)'
   system_state "$SCEN_DIR/after"
@@ -432,9 +432,10 @@ scenario_switches_help() {
   for program in Setup.exe Uninstall.exe AddOnSetup.exe; do
     start_program "$(copy_program "$program")" /S /? '/LOG=C:\help.log'
     message "help-$program" || return 1
-    local caption=$CAPTION
+    local caption=$CAPTION help=$SWITCHES_HELP
     [ "$program" = AddOnSetup.exe ] && caption=$ADDON_CAPTION
-    check_message "switches of $program" "$SWITCHES_HELP" "$ID_OK" $ID_OK "$caption"
+    [ "$program" = Setup.exe ] && help=$SETUP_SWITCHES_HELP
+    check_message "switches of $program" "$help" "$ID_OK" $ID_OK "$caption"
     answer ok
     expect_exit 0
   done
