@@ -2,24 +2,19 @@
 
 #include <aclapi.h>
 #include <sddl.h>
-#include <winternl.h>
 
 #include <cwchar>
 
+#include "platform/nt_file.h"
 #include "platform/process_token.h"
 #include "platform/system_library.h"
 
 namespace {
-constexpr NTSTATUS kStatusInvalidParameter = NTSTATUS(0xC000000D);
-constexpr NTSTATUS kStatusNoMoreFiles = NTSTATUS(0x80000006);
-constexpr ULONG kDontReparse = 0x1000;  // OBJ_DONT_REPARSE
 constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE;
 // Held items are shared for reading and writing (others may list the folder and work inside it), never
 // for deletion: nobody can rename or delete them while they are held.
 constexpr ULONG kNotForDeletion = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr int kFileDirectoryInformation = 1;
-constexpr int kFileDispositionInformation = 13;
 constexpr int kTokenIntegrityLevel = 25;
 constexpr DWORD kHighIntegrity = 0x3000;  // SECURITY_MANDATORY_HIGH_RID
 constexpr int kFolderAttempts = 1000;
@@ -33,94 +28,16 @@ struct DirectoryEntry {  // FILE_DIRECTORY_INFORMATION
   WCHAR name[1];
 };
 
-// The calls of ntdll that open relative to a held folder, looked up at run time as the held folders do
-// (platform/held_folder_win32.cpp); without them nothing is made.
-using CreateCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
-                                    ULONG, ULONG, ULONG, PVOID, ULONG);
-using SetFileCall = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
-using QueryDirectoryCall = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG, int,
-                                            BOOLEAN, PUNICODE_STRING, BOOLEAN);
-using QueryObjectCall = NTSTATUS(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
-using ErrorCall = ULONG(NTAPI*)(NTSTATUS);
-
-struct NtCalls {
-  CreateCall create;
-  SetFileCall setFile;
-  QueryDirectoryCall queryDirectory;
-  QueryObjectCall queryObject;
-  ErrorCall toError;
-  bool complete;
-};
-
-const NtCalls& Nt() {
-  static const NtCalls calls = [] {
-    NtCalls found = {};
-    if (HMODULE ntdll = GetModuleHandleA("ntdll.dll")) {
-      found.create = FindLibraryCall<CreateCall>(ntdll, "NtCreateFile");
-      found.setFile = FindLibraryCall<SetFileCall>(ntdll, "NtSetInformationFile");
-      found.queryDirectory = FindLibraryCall<QueryDirectoryCall>(ntdll, "NtQueryDirectoryFile");
-      found.queryObject = FindLibraryCall<QueryObjectCall>(ntdll, "NtQueryObject");
-      found.toError = FindLibraryCall<ErrorCall>(ntdll, "RtlNtStatusToDosError");
-    }
-    found.complete = found.create && found.setFile && found.queryDirectory && found.queryObject && found.toError;
-    return found;
-  }();
-  return calls;
-}
-
-ULONG gDontReparse = kDontReparse;  // dropped once a system refuses it (older than Windows 10)
-
-DWORD ErrorOf(NTSTATUS status) { return Nt().complete ? DWORD(Nt().toError(status)) : ERROR_INVALID_FUNCTION; }
-
 // Opens or makes the part name of folder as itself: a reparse point at the name is never followed.
 NTSTATUS OpenAsItself(HANDLE* item, HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG share,
                       ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor = nullptr) {
-  *item = nullptr;
-  if (!Nt().complete || !folder) return kStatusInvalidParameter;
-  UNICODE_STRING text;
-  text.Buffer = const_cast<PWSTR>(name);
-  text.Length = text.MaximumLength = USHORT(wcslen(name) * sizeof(WCHAR));
-  for (;;) {
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE | gDontReparse, folder, descriptor);
-    IO_STATUS_BLOCK io = {};
-    NTSTATUS status = Nt().create(item, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-                                  disposition, options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
-                                  nullptr, 0);
-    if (status == kStatusInvalidParameter && gDontReparse) {
-      gDontReparse = 0;
-      continue;
-    }
-    if (status < 0) *item = nullptr;
-    return status;
-  }
+  return OpenRelative(item, folder, name, wcslen(name), access, share, disposition, options, nullptr, true, descriptor);
 }
 
 bool Dispose(HANDLE item) {
   IO_STATUS_BLOCK io;
   BOOLEAN dispose = TRUE;
   return Nt().setFile(item, &io, &dispose, sizeof dispose, kFileDispositionInformation) >= 0;
-}
-
-// The system's name of an open item; a name here is a temporary folder's path and a part or two, with the
-// system's volume prefix.
-struct ObjectName {
-  UNICODE_STRING text;
-  WCHAR room[1024];
-};
-
-const UNICODE_STRING* NameOf(HANDLE item, ObjectName& buffer) {
-  ULONG size = 0;
-  if (Nt().queryObject(item, 1 /* ObjectNameInformation */, &buffer, sizeof buffer, &size) < 0) return nullptr;
-  return &buffer.text;
-}
-
-WCHAR Upper(WCHAR c) { return WCHAR(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(uintptr_t(c))))); }
-
-bool SameText(const WCHAR* a, const WCHAR* b, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
-  return true;
 }
 
 bool IsDots(const WCHAR* name, size_t units) {
@@ -270,16 +187,9 @@ HANDLE HoldFileIn(HANDLE folder, const wchar_t* name) {
 }
 
 bool IsNamedIn(HANDLE item, HANDLE parent, const wchar_t* name) {
-  if (!Nt().complete) return false;
-  ObjectName parentBuffer, itemBuffer;
-  const UNICODE_STRING* parentName = NameOf(parent, parentBuffer);
-  const UNICODE_STRING* itemName = NameOf(item, itemBuffer);
-  if (!parentName || !itemName) return false;
-  size_t base = parentName->Length / sizeof(WCHAR);
-  const size_t length = itemName->Length / sizeof(WCHAR), units = wcslen(name);
-  if (base && parentName->Buffer[base - 1] == L'\\') --base;  // a volume's root ends with its backslash
-  return length == base + 1 + units && SameText(itemName->Buffer, parentName->Buffer, base) &&
-         itemName->Buffer[base] == L'\\' && SameText(itemName->Buffer + base + 1, name, units);
+  static ObjectName parentName, itemName;
+  return NameOf(parent, parentName) && NameOf(item, itemName) &&
+         IsNamedAs(itemName.text, parentName.text, name, wcslen(name));
 }
 
 bool FolderHoldsOnly(HANDLE folder, const wchar_t* name) {

@@ -10,34 +10,30 @@
 // basic attributes answer. Deletion takes POSIX semantics where the volume has them, so the name leaves
 // at once even while another program (a scanner, the indexer) still holds the file.
 #include <windows.h>
-#include <winternl.h>
 #include <shlobj.h>
 
 #include "platform/file_system.h"
 #include "platform/held_folder.h"
+#include "platform/nt_file.h"
 #include "platform/owned.h"
 #include "platform/system_library.h"
 
 namespace {
-constexpr NTSTATUS kStatusInvalidParameter = NTSTATUS(0xC000000D);
 constexpr NTSTATUS kStatusNameNotFound = NTSTATUS(0xC0000034);
 constexpr NTSTATUS kStatusPathNotFound = NTSTATUS(0xC000003A);
 constexpr NTSTATUS kStatusNameCollision = NTSTATUS(0xC0000035);
 constexpr NTSTATUS kStatusNotADirectory = NTSTATUS(0xC0000103);
 constexpr NTSTATUS kStatusDirectoryNotEmpty = NTSTATUS(0xC0000101);
-constexpr NTSTATUS kStatusNoMoreFiles = NTSTATUS(0x80000006);
 constexpr NTSTATUS kStatusInvalidInfoClass = NTSTATUS(0xC0000003);
 constexpr NTSTATUS kStatusNotImplemented = NTSTATUS(0xC0000002);
 constexpr NTSTATUS kStatusNotSupported = NTSTATUS(0xC00000BB);
 constexpr NTSTATUS kStatusAccessDenied = NTSTATUS(0xC0000022);
 constexpr NTSTATUS kStatusSharingViolation = NTSTATUS(0xC0000043);
 constexpr NTSTATUS kStatusDeletePending = NTSTATUS(0xC0000056);
-constexpr ULONG kDontReparse = 0x1000;  // OBJ_DONT_REPARSE
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 constexpr int kFileFullDirectoryInformation = 2;
 constexpr int kFileBasicInformation = 4;
-constexpr int kFileDispositionInformation = 13;
 constexpr int kFileAttributeTagInformation = 35;
 constexpr int kFileDispositionInformationEx = 64;
 constexpr ULONG kDispositionDelete = 0x1;          // FILE_DISPOSITION_DELETE
@@ -61,100 +57,21 @@ struct BasicInformation {  // FILE_BASIC_INFORMATION
   ULONG attributes;
 };
 
-// The system calls of ntdll, looked up at run time like the other calls newer than the oldest system
-// the programs start on; without them nothing below a game folder is touched.
-using CreateCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG,
-                                    ULONG, ULONG, ULONG, PVOID, ULONG);
-using QueryFileCall = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
-using QueryDirectoryCall = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG, int,
-                                            BOOLEAN, PUNICODE_STRING, BOOLEAN);
-using QueryObjectCall = NTSTATUS(NTAPI*)(HANDLE, int, PVOID, ULONG, PULONG);
-using ErrorCall = ULONG(NTAPI*)(NTSTATUS);
-
-struct NtCalls {
-  CreateCall create;
-  QueryFileCall queryFile;
-  QueryFileCall setFile;
-  QueryDirectoryCall queryDirectory;
-  QueryObjectCall queryObject;
-  ErrorCall toError;
-  bool complete;
-};
-
-const NtCalls& Nt() {
-  static const NtCalls calls = [] {
-    NtCalls found = {};
-    if (HMODULE ntdll = GetModuleHandleA("ntdll.dll")) {
-      found.create = FindLibraryCall<CreateCall>(ntdll, "NtCreateFile");
-      found.queryFile = FindLibraryCall<QueryFileCall>(ntdll, "NtQueryInformationFile");
-      found.setFile = FindLibraryCall<QueryFileCall>(ntdll, "NtSetInformationFile");
-      found.queryDirectory = FindLibraryCall<QueryDirectoryCall>(ntdll, "NtQueryDirectoryFile");
-      found.queryObject = FindLibraryCall<QueryObjectCall>(ntdll, "NtQueryObject");
-      found.toError = FindLibraryCall<ErrorCall>(ntdll, "RtlNtStatusToDosError");
-    }
-    found.complete = found.create && found.queryFile && found.setFile && found.queryDirectory && found.queryObject &&
-                     found.toError;
-    return found;
-  }();
-  return calls;
-}
-
-ULONG gDontReparse = kDontReparse;  // dropped once a system refuses it (older than Windows 10)
-
 HANDLE AsHandle(FolderHandle folder) { return static_cast<HANDLE>(folder); }
 
-// Opens the part name of folder as itself; information receives what the open did (FILE_CREATED, ...).
-// Without asItself the part's own reparse point is let act (a compressed file presents its contents):
-// only for an item already seen, as itself, to be no link.
+// Opens the part name of folder, as OpenRelative does.
 NTSTATUS OpenPart(HANDLE* item, HANDLE folder, const PartName& name, ACCESS_MASK access, ULONG share,
                   ULONG disposition, ULONG options, ULONG_PTR* information = nullptr, bool asItself = true) {
-  *item = nullptr;
-  if (!Nt().complete || !folder) return kStatusInvalidParameter;
-  UNICODE_STRING text;
-  text.Buffer = reinterpret_cast<PWSTR>(const_cast<uint16_t*>(name.units));
-  text.Length = text.MaximumLength = USHORT(name.length * sizeof(WCHAR));
-  for (;;) {
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE | gDontReparse, folder, nullptr);
-    IO_STATUS_BLOCK io = {};
-    NTSTATUS status = Nt().create(item, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-                                  disposition,
-                                  options | (asItself ? FILE_OPEN_REPARSE_POINT : 0) | FILE_SYNCHRONOUS_IO_NONALERT,
-                                  nullptr, 0);
-    if (status == kStatusInvalidParameter && gDontReparse) {
-      gDontReparse = 0;
-      continue;
-    }
-    if (status < 0) *item = nullptr;
-    if (information) *information = io.Information;
-    return status;
-  }
+  return OpenRelative(item, folder, reinterpret_cast<const WCHAR*>(name.units), name.length, access, share,
+                      disposition, options, information, asItself);
 }
 
 bool IsMissing(NTSTATUS status) { return status == kStatusNameNotFound || status == kStatusPathNotFound; }
 // In use for now: held without sharing its deletion, or deleted already while another handle is open.
 bool IsBusy(NTSTATUS status) { return status == kStatusSharingViolation || status == kStatusDeletePending; }
 
-// The system's name of an open item, in one of two buffers (a name is at most 32,767 characters).
-struct ObjectName {
-  UNICODE_STRING text;
-  WCHAR room[32768];
-};
+// The names of a folder and of an item opened in it.
 ObjectName gNames[2];
-
-const UNICODE_STRING* NameOf(HANDLE item, ObjectName& buffer) {
-  ULONG size = 0;
-  if (Nt().queryObject(item, 1 /* ObjectNameInformation */, &buffer, sizeof buffer, &size) < 0) return nullptr;
-  return &buffer.text;
-}
-
-WCHAR Upper(WCHAR c) { return WCHAR(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(uintptr_t(c))))); }
-
-bool SameText(const WCHAR* a, const WCHAR* b, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
 
 // The folder whose name gNames[0] holds: asked once while a walk stays in one folder, forgotten when the
 // folder is let go (its handle's value may then name another folder).
@@ -163,14 +80,9 @@ HANDLE gNamedFolder;
 // True when the open item's name is its folder's name, a backslash and the part asked for.
 bool IsNamedAsAsked(HANDLE item, HANDLE folder, const PartName& name) {
   if (gNamedFolder != folder) gNamedFolder = NameOf(folder, gNames[0]) ? folder : nullptr;
-  const UNICODE_STRING* parent = gNamedFolder ? &gNames[0].text : nullptr;
   const UNICODE_STRING* self = NameOf(item, gNames[1]);
-  if (!parent || !self) return false;
-  size_t base = parent->Length / sizeof(WCHAR);
-  const size_t length = self->Length / sizeof(WCHAR);
-  if (base && parent->Buffer[base - 1] == L'\\') --base;  // a volume's root ends with its backslash
-  return length == base + 1 + name.length && SameText(self->Buffer, parent->Buffer, base) &&
-         self->Buffer[base] == L'\\' && SameText(self->Buffer + base + 1, reinterpret_cast<const WCHAR*>(name.units), name.length);
+  return gNamedFolder && self &&
+         IsNamedAs(*self, gNames[0].text, reinterpret_cast<const WCHAR*>(name.units), name.length);
 }
 
 // The item's attributes and, for a reparse point, its tag. A volume that answers no tag query (FAT32,
@@ -327,9 +239,7 @@ FileHandle CreatePartFile(FolderHandle folder, const PartName& name, PartKind* f
   NTSTATUS status = OpenPart(&file, AsHandle(folder), name, GENERIC_READ | GENERIC_WRITE, 0, FILE_CREATE,
                              FILE_NON_DIRECTORY_FILE);
   if (status >= 0) return file;
-  *error = status == kStatusDeletePending ? kErrorDeletePending
-           : Nt().complete               ? uint32_t(Nt().toError(status))
-                                         : ERROR_INVALID_FUNCTION;
+  *error = status == kStatusDeletePending ? kErrorDeletePending : uint32_t(ErrorOf(status));
   if (status == kStatusNameCollision) {
     *found = ProbePart(folder, name);
     if (*found == PartKind::Missing) *found = PartKind::Other;  // gone again, or a link that leads nowhere
@@ -343,7 +253,7 @@ FileHandle OpenPartFile(FolderHandle folder, const PartName& name, PartKind* fou
   NTSTATUS status = OpenPart(&file, AsHandle(folder), name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN,
                              FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY);
   if (status < 0) {
-    *error = Nt().complete ? uint32_t(Nt().toError(status)) : ERROR_INVALID_FUNCTION;
+    *error = uint32_t(ErrorOf(status));
     return nullptr;
   }
   bool followed = false;
