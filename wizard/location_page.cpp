@@ -60,12 +60,20 @@ bool FolderReady(HWND page) {
   int made = 0;
   const bool created = HoldGameFolder(gInstallFolder, &made) != nullptr;
   gInstallFolderMade += made;
-  if (created) {
-    LogFormat("Created the installation folder %s", gInstallFolder);
-    return true;
+  if (!created) {
+    ShowMessageBox(page, Text(CreateFolderFailed), MB_ICONWARNING);
+    return false;
   }
-  ShowMessageBox(page, Text(CreateFolderFailed), MB_ICONWARNING);
-  return false;
+  LogFormat("Created the installation folder %s", gInstallFolder);
+  // A folder named on the command line was judged by its name before it was made, by the folders above
+  // it that were there (engine/registry_records.h): judged once more on the hold itself, so that a link
+  // put above it meanwhile cannot have led it into a folder of the system's or a user's.
+  if (gChosenFolder[0] && IsReservedFolderPath(gInstallFolder)) {
+    FormatText(gMessageBuffer, sizeof gMessageBuffer, Text(FolderReserved), gInstallFolder);
+    ShowMessageBox(page, gMessageBuffer, MB_ICONERROR);
+    return false;
+  }
+  return true;
 }
 
 int LocationButton(HWND page, int id) {

@@ -157,3 +157,24 @@ TEST(ChosenFolder, TakenOrRefusedWithTheRuleItBreaks) {
   gInstallFolder[0] = 0;
   gChosenFolder[0] = 0;
 }
+
+// A folder named on the command line is judged by name before it is made; once made and held, it is
+// judged again on the hold: were it led into a folder of the system's meanwhile (a link put above it), it
+// is refused there. Here the name check is passed by, and the folder made below the Windows folder.
+TEST(ChosenFolder, AFolderMadeWhereItIsReservedIsRefusedOnItsHold) {
+  const std::string windows = ShellFolder(CSIDL_WINDOWS);
+  ASSERT_FALSE(windows.empty());
+  const std::string made = windows + "\\Zarlo chosen " + std::to_string(GetCurrentProcessId());
+  TakeMessageBoxes();
+  CopyText(gChosenFolder, sizeof gChosenFolder, made.c_str());
+  CopyText(gInstallFolder, sizeof gInstallFolder, made.c_str());
+  EXPECT_FALSE(SettleInstallFolder(nullptr));
+  const std::vector<WatchedBox> boxes = TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Refusal(FolderReserved, made));
+  ReleaseGameFolders();
+  RemoveDirectoryA(made.c_str());
+  gInstallFolder[0] = 0;
+  gChosenFolder[0] = 0;
+  gInstallFolderMade = 0;
+}
