@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "platform/held_folder.h"
 #include "platform/nt_file.h"
 #include "platform/process_token.h"
 #include "platform/system_library.h"
@@ -19,15 +20,6 @@ constexpr int kTokenIntegrityLevel = 25;
 constexpr DWORD kHighIntegrity = 0x3000;  // SECURITY_MANDATORY_HIGH_RID
 constexpr int kFolderAttempts = 1000;
 
-struct DirectoryEntry {  // FILE_DIRECTORY_INFORMATION
-  ULONG next;
-  ULONG index;
-  LARGE_INTEGER created, accessed, written, changed, endOfFile, allocated;
-  ULONG attributes;
-  ULONG nameBytes;
-  WCHAR name[1];
-};
-
 // Opens or makes the part name of folder as itself: a reparse point at the name is never followed.
 NTSTATUS OpenAsItself(HANDLE* item, HANDLE folder, const wchar_t* name, ACCESS_MASK access, ULONG share,
                       ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR descriptor = nullptr) {
@@ -38,10 +30,6 @@ bool Dispose(HANDLE item) {
   IO_STATUS_BLOCK io;
   BOOLEAN dispose = TRUE;
   return Nt().setFile(item, &io, &dispose, sizeof dispose, kFileDispositionInformation) >= 0;
-}
-
-bool IsDots(const WCHAR* name, size_t units) {
-  return name[0] == L'.' && (units == 1 || (units == 2 && name[1] == L'.'));
 }
 
 const wchar_t* FileNamePart(const wchar_t* path) {
@@ -193,31 +181,21 @@ bool IsNamedIn(HANDLE item, HANDLE parent, const wchar_t* name) {
 }
 
 bool FolderHoldsOnly(HANDLE folder, const wchar_t* name) {
-  if (!Nt().complete || !folder) return false;
-  const size_t units = wcslen(name);
-  bool holdsName = false;
-  alignas(8) unsigned char buffer[4096];
-  for (BOOLEAN restart = TRUE;; restart = FALSE) {
-    IO_STATUS_BLOCK io = {};
-    const NTSTATUS status = Nt().queryDirectory(folder, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
-                                                kFileDirectoryInformation, FALSE, nullptr, restart);
-    // A listing cut short by an error proves nothing.
-    if (status == kStatusNoMoreFiles) return holdsName;
-    if (status < 0) return false;
-    for (ULONG at = 0;;) {
-      const DirectoryEntry* entry = reinterpret_cast<const DirectoryEntry*>(buffer + at);
-      const size_t entryUnits = entry->nameBytes / sizeof(WCHAR);
-      if (!IsDots(entry->name, entryUnits)) {
-        // The file system compares names without regard to case, so the copy is found that way too.
-        if (holdsName || (entry->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
-            entryUnits != units || !SameText(entry->name, name, units))
-          return false;
-        holdsName = true;
-      }
-      if (!entry->next) break;
-      at += entry->next;
-    }
-  }
+  struct Look {
+    const wchar_t* name;
+    size_t units;
+    int parts;
+    bool other;
+  } look = {name, wcslen(name), 0, false};
+  const bool listed = ListFolder(folder, [](const PartName& part, PartKind kind, void* context) {
+    Look& look = *static_cast<Look*>(context);
+    ++look.parts;
+    // The file system compares names without regard to case, so the copy is found that way too.
+    look.other = look.other || kind != PartKind::File || part.length != look.units ||
+                 !SameText(reinterpret_cast<const WCHAR*>(part.units), look.name, look.units);
+  }, &look);
+  // A listing cut short by an error proves nothing.
+  return listed && look.parts == 1 && !look.other;
 }
 
 bool DeletePartOf(HANDLE folder, const wchar_t* name) {
@@ -325,26 +303,18 @@ bool HasTheRelaunchDescriptor(HANDLE folder) {
 
 // The relaunch folders' names that the temporary folder lists, as themselves (no link), up to count.
 int ListCopyFolders(HANDLE temporary, wchar_t (*names)[32], int count) {
-  int found = 0;
-  alignas(8) unsigned char buffer[4096];
-  for (BOOLEAN restart = TRUE; found < count; restart = FALSE) {
-    IO_STATUS_BLOCK io = {};
-    const NTSTATUS status = Nt().queryDirectory(temporary, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
-                                                kFileDirectoryInformation, FALSE, nullptr, restart);
-    if (status < 0) break;  // the end of the listing, or a listing that cannot go on
-    for (ULONG at = 0; found < count;) {
-      const DirectoryEntry* entry = reinterpret_cast<const DirectoryEntry*>(buffer + at);
-      const size_t units = entry->nameBytes / sizeof(WCHAR);
-      if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-          IsCopyFolderName(entry->name, units)) {
-        wmemcpy(names[found], entry->name, units);
-        names[found++][units] = 0;
-      }
-      if (!entry->next) break;
-      at += entry->next;
-    }
-  }
-  return found;
+  struct Found {
+    wchar_t (*names)[32];
+    int count, found;
+  } found = {names, count, 0};
+  ListFolder(temporary, [](const PartName& part, PartKind kind, void* context) {
+    Found& found = *static_cast<Found*>(context);
+    const WCHAR* name = reinterpret_cast<const WCHAR*>(part.units);
+    if (found.found == found.count || kind != PartKind::Folder || !IsCopyFolderName(name, part.length)) return;
+    wmemcpy(found.names[found.found], name, part.length);
+    found.names[found.found++][part.length] = 0;
+  }, &found);
+  return found.found;
 }
 }  // namespace
 

@@ -87,7 +87,9 @@ bool ExtractEntry(const char* name, const char* destination, const char* const* 
     PhaseTimer timing(kFoldersPhase);
     PartKind met = PartKind::Other;
     int folders = 0;
-    walked = HoldGameFolder(destination, &folders) &&
+    // The walk keeps the destination it held for the entry before: only the first entry asks for it.
+    const bool held = gPackage.held.root[0] && strcmp(gPackage.held.root, destination) == 0;
+    walked = (held || HoldGameFolder(destination, &folders)) &&
              WalkToFolderOf(gPackage.held, destination, record.name, true, &met);
     made->destinationFolders = uint8_t(folders);
   }

@@ -10,7 +10,6 @@
 
 constexpr NTSTATUS kStatusInvalidParameter = NTSTATUS(0xC000000D);
 constexpr NTSTATUS kStatusNoMoreFiles = NTSTATUS(0x80000006);
-constexpr int kFileDirectoryInformation = 1;
 constexpr int kFileDispositionInformation = 13;
 
 using NtCreateCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,

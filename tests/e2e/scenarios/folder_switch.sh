@@ -21,13 +21,16 @@ folder_state() {
   { echo "== drive E:"; tree_listing "$DRIVE_E"; } >> "$1"
 }
 
-# The uninstall command that the record names, without its quotes.
-recorded_command() {
-  local command
-  command=$(reg_value "$REG_UNINSTALL" UninstallString)
-  command=${command#*$'\t'}
-  command=${command#\"}
-  printf '%s\n' "${command%\"}"
+# refused_on_next NAME TEXT: Next on the location page gives the refusal TEXT (OK only), and the page
+# stays the same page afterwards.
+refused_on_next() {
+  local location=$LAST_DIALOG
+  press $ID_NEXT
+  message "$1" || return 1
+  check_message "$1" "$2" "$ID_OK" $ID_OK
+  answer ok
+  reread || return 1
+  check_eq "$1: the page after the refusal" "$location" "$(field hwnd)"
 }
 
 # A folder with blanks on a second drive, quoted: installed there, recorded there, repaired by naming it
@@ -58,7 +61,7 @@ scenario_folder_switch_install() {
 
   # Another folder, and /D= given to the programs that take none: refused, nothing changed.
   local command
-  command=$(recorded_command)
+  command=$(recorded_uninstaller_win)
   check_eq "the recorded uninstall command" "$folder\\Uninstall\\Uninstall.exe" "$command"
   folder_state "$SCEN_DIR/installed"
   EXPECTED_STATUS=1639 expect_unattended 'C:\dist\Setup.exe' "/S /D=C:\\Games\\Zarlo /LOG=\"$LOG_DIR_WIN\\other.log\""
@@ -133,7 +136,7 @@ scenario_folder_switch_refused() {
 # (its log says so), does not pass it on to its copy, and removes the game from that folder.
 scenario_folder_switch_with_windows() {
   second_drive
-  local exe folder='E:\My Games\Zarlo' dir="$DRIVE_E/My Games/Zarlo" location
+  local exe folder='E:\My Games\Zarlo' dir="$DRIVE_E/My Games/Zarlo"
   exe=$(copy_program Setup.exe)
   mkdir -p "$DRIVE_C/setup logs"
   folder_state "$SCEN_DIR/before"
@@ -141,14 +144,8 @@ scenario_folder_switch_with_windows() {
   start_program "$exe" '/D=C:\Windows'
   step_install_question && step_licence || return 1
   page location || return 1
-  location=$LAST_DIALOG
   check_eq "location page: the /D= folder" 'C:\Windows' "$(ctl $ID_FOLDER text)"
-  press $ID_NEXT
-  message folder-refused || return 1
-  check_message "refused folder" "$(fill "$FOLDER_RESERVED" 'C:\Windows')" "$ID_OK" $ID_OK
-  answer ok
-  reread || return 1
-  check_eq "the page after the refusal" "$location" "$(field hwnd)"
+  refused_on_next folder-refused "$(fill "$FOLDER_RESERVED" 'C:\Windows')" || return 1
   check_eq "location page after the refusal: the folder" 'C:\Windows' "$(ctl $ID_FOLDER text)"
   press $ID_CANCEL
   message confirm-cancel || return 1
@@ -174,14 +171,8 @@ scenario_folder_switch_with_windows() {
   start_program "$exe" '/D=C:\Games\Zarlo'
   step_repair_question && step_licence || return 1
   page location || return 1
-  location=$LAST_DIALOG
   check_eq "repair's location page: the /D= folder" 'C:\Games\Zarlo' "$(ctl $ID_FOLDER text)"
-  press $ID_NEXT
-  message installed-elsewhere || return 1
-  check_message "another folder than the recorded one" "$(fill "$INSTALLED_ELSEWHERE" "$folder")" "$ID_OK" $ID_OK
-  answer ok
-  reread || return 1
-  check_eq "the page after the refusal" "$location" "$(field hwnd)"
+  refused_on_next installed-elsewhere "$(fill "$INSTALLED_ELSEWHERE" "$folder")" || return 1
   press $ID_CANCEL
   message confirm-cancel || return 1
   answer yes
@@ -191,7 +182,7 @@ scenario_folder_switch_with_windows() {
 
   # The uninstaller with windows: /D= ignored and noted, not passed on; the game leaves drive E:.
   local command
-  command=$(recorded_command)
+  command=$(recorded_uninstaller_win)
   start_program "$command" '/D=C:\Games\Zarlo' "/LOG=$LOG_DIR_WIN\\uninstall.log"
   end_program 60
   check_eq "first uninstaller start: exit code" 0 "$PROG_STATUS"
